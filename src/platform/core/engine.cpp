@@ -1,0 +1,280 @@
+#include "platform/core/engine.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/nav/nav_world.h"
+#include "platform/paint/paint_kit.h"
+#include "platform/physics/physics_world.h"
+#include "platform/render/render_world.h"
+
+namespace platform {
+
+namespace {
+// Frame durations are floats summed in double; a frame that brings the accumulator to a hair
+// under 0.02 s still owes its fixed step.
+constexpr double kStepSlack = 1e-7;
+}  // namespace
+
+Engine::Engine(std::uint64_t seed) : random_(seed) { ResetSubsystems(); }
+
+Engine::~Engine() { UnloadScene(); }
+
+Settings& Engine::settings() {
+  if (!settings_) throw std::logic_error("the host handed the engine no settings");
+  return *settings_;
+}
+
+Analytics& Engine::analytics() {
+  if (!analytics_) throw std::logic_error("the host handed the engine no analytics");
+  return *analytics_;
+}
+
+// --- Scenes --------------------------------------------------------------------------------
+
+void Engine::ResetSubsystems() {
+  paint_.reset();
+  nav_.reset();
+  render_.reset();
+  physics_.reset();
+  physics_ = std::make_unique<PhysicsWorld>(*this);
+  render_ = std::make_unique<RenderWorld>(*this);
+  nav_ = std::make_unique<NavWorld>(*this);
+  paint_ = std::make_unique<PaintKit>(*this);
+}
+
+void Engine::UnloadScene() {
+  scheduler_.Clear();
+  // Children first, newest first: nothing outlives what it refers to.
+  for (auto it = objects_.rbegin(); it != objects_.rend(); ++it) {
+    for (auto& c : (*it)->components_) {
+      if (!c->destroyed_) c->OnDetached();
+      c->destroyed_ = true;
+    }
+    (*it)->destroyed_ = true;
+  }
+  components_.clear();
+  pendingCreate_.clear();
+  pendingFirstEnable_.clear();
+  pendingDestroy_.clear();
+  pendingComponentDestroy_.clear();
+  while (!objects_.empty()) objects_.pop_back();
+}
+
+void Engine::LoadSceneNow(int buildIndex) {
+  if (!builder_) throw std::logic_error("no scene builder is set");
+  UnloadScene();
+  ResetSubsystems();
+  pendingLoad_ = -1;
+  ++sceneLoads_;
+  time_ = Time{};
+  accumulator_ = 0.0;
+  UpdateTraceClock();
+  ++buildDepth_;
+  builder_(*this, buildIndex);
+  --buildDepth_;
+  FinishBuild();
+}
+
+void Engine::FinishBuild() {
+  RunCreationSteps();
+  RunFirstEnableSteps();
+}
+
+// --- Objects -------------------------------------------------------------------------------
+
+Object& Engine::CreateObject(std::string name, Object* parent) {
+  objects_.push_back(std::make_unique<Object>(*this, std::move(name), nextSerial_++));
+  Object& object = *objects_.back();
+  if (parent) object.SetParent(parent, false);
+  return object;
+}
+
+void Engine::Register(Component& component) {
+  components_.push_back(&component);
+  pendingFirstEnable_.push_back(&component);
+  component.OnAttached();
+  if (buildDepth_ > 0) {
+    pendingCreate_.push_back(&component);
+  } else {
+    // Added at run time (a body given to a loose brush): it is created on the spot.
+    component.created_ = true;
+    component.OnCreate();
+  }
+}
+
+Object& Engine::Instantiate(const Template& t) {
+  ++buildDepth_;
+  Object* root = nullptr;
+  try {
+    root = &t.build(*this);
+  } catch (...) {
+    --buildDepth_;
+    throw;
+  }
+  --buildDepth_;
+  if (buildDepth_ == 0) RunCreationSteps();
+  return *root;
+}
+
+Object& Engine::Instantiate(const Template& t, Vec3 position, Quat rotation) {
+  ++buildDepth_;
+  Object* root = nullptr;
+  try {
+    root = &t.build(*this);
+  } catch (...) {
+    --buildDepth_;
+    throw;
+  }
+  root->transform().SetPosition(position);
+  root->transform().SetRotation(rotation);
+  --buildDepth_;
+  if (buildDepth_ == 0) RunCreationSteps();
+  return *root;
+}
+
+void Engine::Destroy(Object& object, float delaySeconds) {
+  if (object.destroyed_) return;
+  if (delaySeconds > 0.0f) {
+    scheduler_.DestroyAt(object, time_.now + delaySeconds);
+    return;
+  }
+  if (std::find(pendingDestroy_.begin(), pendingDestroy_.end(), &object) == pendingDestroy_.end())
+    pendingDestroy_.push_back(&object);
+}
+
+void Engine::DestroyComponent(Component& component) {
+  if (std::find(pendingComponentDestroy_.begin(), pendingComponentDestroy_.end(), &component) ==
+      pendingComponentDestroy_.end())
+    pendingComponentDestroy_.push_back(&component);
+}
+
+Object* Engine::Find(std::string_view name) const {
+  for (const auto& o : objects_)
+    if (!o->destroyed_ && o->name() == name) return o.get();
+  return nullptr;
+}
+
+void Engine::DestroyNow(Object& object) {
+  if (object.destroyed_) return;
+  while (!object.children_.empty()) DestroyNow(*object.children_.back());
+  for (auto& c : object.components_) {
+    if (c->destroyed_) continue;
+    c->OnDetached();
+    c->destroyed_ = true;
+    scheduler_.Forget(*c);
+  }
+  scheduler_.Forget(object);
+  object.destroyed_ = true;
+  if (object.parent_) object.parent_->DetachChild(&object);
+  object.parent_ = nullptr;
+}
+
+void Engine::FlushDestroys() {
+  if (pendingDestroy_.empty() && pendingComponentDestroy_.empty()) return;
+  for (Component* c : pendingComponentDestroy_) {
+    if (c->destroyed_) continue;
+    c->OnDetached();
+    c->destroyed_ = true;
+    scheduler_.Forget(*c);
+  }
+  pendingComponentDestroy_.clear();
+  std::vector<Object*> doomed;
+  doomed.swap(pendingDestroy_);
+  for (Object* o : doomed) DestroyNow(*o);
+
+  auto dead = [](Component* c) { return c->destroyed_; };
+  std::erase_if(components_, dead);
+  std::erase_if(pendingCreate_, dead);
+  std::erase_if(pendingFirstEnable_, dead);
+  for (auto& o : objects_) {
+    if (o->destroyed_) continue;
+    std::erase_if(o->components_, [](const std::unique_ptr<Component>& c) { return c->destroyed_; });
+  }
+  std::erase_if(objects_, [](const std::unique_ptr<Object>& o) { return o->destroyed_; });
+}
+
+// --- Frames --------------------------------------------------------------------------------
+
+void Engine::RunCreationSteps() {
+  // Creation steps may copy templates, whose components join the end of the queue.
+  for (std::size_t i = 0; i < pendingCreate_.size(); ++i) {
+    Component* c = pendingCreate_[i];
+    if (c->created_ || c->destroyed_) continue;
+    c->created_ = true;
+    c->OnCreate();
+  }
+  pendingCreate_.clear();
+}
+
+void Engine::RunFirstEnableSteps() {
+  // A component waits here until its object is active and it is enabled.
+  std::vector<Component*> waiting;
+  for (std::size_t i = 0; i < pendingFirstEnable_.size(); ++i) {
+    Component* c = pendingFirstEnable_[i];
+    if (c->destroyed_ || c->firstEnabled_) continue;
+    if (!c->created_ || !c->IsActiveAndEnabled()) {
+      waiting.push_back(c);
+      continue;
+    }
+    c->firstEnabled_ = true;
+    c->OnFirstEnable();
+  }
+  pendingFirstEnable_.swap(waiting);
+}
+
+void Engine::RunFixedSteps(float deltaSeconds) {
+  accumulator_ += deltaSeconds;
+  while (accumulator_ + kStepSlack >= Time::kFixedStep) {
+    accumulator_ -= Time::kFixedStep;
+    const float frameDelta = time_.frameDelta;
+    time_.frameDelta = Time::kFixedStep;
+    const std::size_t count = components_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+      Component* c = components_[i];
+      if (c->firstEnabled_ && c->IsActiveAndEnabled()) c->OnFixedStep();
+    }
+    physics_->Step(Time::kFixedStep);
+    time_.frameDelta = frameDelta;
+  }
+}
+
+void Engine::RunFrameSteps() {
+  const std::size_t count = components_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    Component* c = components_[i];
+    if (c->firstEnabled_ && c->IsActiveAndEnabled()) c->OnFrame();
+  }
+}
+
+void Engine::UpdateTraceClock() { trace_.SetClock(sceneLoads_, time_.frame, time_.now); }
+
+void Engine::RunFrame(float deltaSeconds) {
+  time_.frameDelta = deltaSeconds;
+  time_.now += deltaSeconds;
+  UpdateTraceClock();
+  RunFirstEnableSteps();
+  RunFixedSteps(deltaSeconds);
+  RunFirstEnableSteps();
+  RunFrameSteps();
+  nav_->Update(deltaSeconds);
+  scheduler_.RunDue(time_.now);
+  paint_->Update();
+  FlushDestroys();
+  ++time_.frame;
+  if (pendingLoad_ >= 0) LoadSceneNow(pendingLoad_);
+}
+
+void Engine::CallLater(Component& target, std::string_view name, float delaySeconds) {
+  scheduler_.CallAt(target, std::string(name), time_.now + std::max(0.0f, delaySeconds));
+}
+
+void Engine::StartRoutine(Component& owner, Routine routine) {
+  scheduler_.Start(owner, std::move(routine), time_.now);
+}
+
+void Engine::StartRoutine(Component& owner, std::string_view name) {
+  StartRoutine(owner, owner.MakeRoutine(name));
+}
+
+}  // namespace platform

@@ -1,0 +1,38 @@
+#pragma once
+// The match trace: one JSON object per line, stamped with the match (scene load), the frame and
+// the game time. Game code and widgets emit events; the host decides where they go.
+#include <iosfwd>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace platform {
+
+using TraceFields = nlohmann::ordered_json;
+
+class Trace {
+ public:
+  /// Sends lines to `out` (nullptr: nowhere). The stream must outlive the trace.
+  void WriteTo(std::ostream* out) { out_ = out; }
+  /// Keeps every line in memory too, for tests.
+  void KeepInMemory(bool keep) { keep_ = keep; }
+  bool enabled() const { return out_ != nullptr || keep_; }
+
+  /// Stamps later lines with this match number, frame and time [seconds].
+  void SetClock(int match, long frame, double time);
+  /// Emits one event with its fields (an object, or null for none).
+  void Emit(std::string_view event, const TraceFields& fields = TraceFields());
+  const std::vector<TraceFields>& lines() const { return lines_; }
+  void ClearMemory() { lines_.clear(); }
+
+ private:
+  std::ostream* out_ = nullptr;
+  bool keep_ = false;
+  int match_ = 0;
+  long frame_ = 0;
+  double time_ = 0.0;
+  std::vector<TraceFields> lines_;
+};
+
+}  // namespace platform

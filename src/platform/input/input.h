@@ -1,0 +1,31 @@
+#pragma once
+// Pointer input as the game reads it: the primary pointer (first finger, or the left mouse
+// button), in screen pixels with the origin at the bottom-left corner.
+#include "platform/core/math.h"
+
+namespace platform {
+
+class Input {
+ public:
+  /// The host's view of the primary pointer for the coming frame.
+  void SetPointer(bool held, Vec2 positionPixels);
+  /// Screen size [pixels].
+  void SetScreen(int widthPixels, int heightPixels);
+
+  bool Held() const { return held_; }
+  /// Held now and not held in the previous frame.
+  bool WentDown() const { return wentDown_; }
+  /// Pointer position [pixels], z is 0.
+  Vec3 Position() const { return Vec3(position_, 0.0f); }
+  int ScreenWidth() const { return width_; }
+  int ScreenHeight() const { return height_; }
+
+ private:
+  bool held_ = false;
+  bool wentDown_ = false;
+  Vec2 position_{0.0f};
+  int width_ = 1080;
+  int height_ = 1920;
+};
+
+}  // namespace platform
