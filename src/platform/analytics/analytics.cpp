@@ -1,0 +1,98 @@
+#include "platform/analytics/analytics.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <nlohmann/json.hpp>
+#include <system_error>
+#include <utility>
+
+namespace platform {
+namespace {
+
+constexpr const char* kFileName = "analytics.jsonl";
+
+// Fields in the order a reader expects them: what happened first, the level last.
+std::string ToLine(const AnalyticsReport& report) {
+  nlohmann::ordered_json line;
+  line["report"] = report.report;
+  if (report.report == "level_finished") {
+    line["won"] = report.won;
+    line["score"] = report.score;
+  }
+  line["level"] = report.level;
+  // A level text that is not UTF-8 must not throw inside a report.
+  return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+}
+
+std::string ErrorText(int error) { return std::generic_category().message(error); }
+
+}  // namespace
+
+Analytics::Analytics() = default;
+
+Analytics::~Analytics() { CloseFile(); }
+
+void Analytics::OpenFile(const std::filesystem::path& dataDir) {
+  CloseFile();
+  filePath_ = dataDir / kFileName;
+  std::error_code ec;
+  std::filesystem::create_directories(dataDir, ec);
+  if (ec) {
+    warning_ = "analytics: cannot create " + dataDir.string() + " (" + ec.message() +
+               "); reports are kept in memory only";
+    return;
+  }
+  fd_ = ::open(filePath_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd_ < 0) {
+    warning_ = "analytics: cannot open " + filePath_.string() + " (" + ErrorText(errno) +
+               "); reports are kept in memory only";
+  }
+}
+
+void Analytics::SetListener(Listener listener) { listener_ = std::move(listener); }
+
+void Analytics::LevelStarted(std::string_view level) {
+  Record({.report = "level_started", .level = std::string(level)});
+}
+
+void Analytics::LevelFinished(bool won, double score, std::string_view level) {
+  Record({.report = "level_finished", .level = std::string(level), .won = won, .score = score});
+}
+
+const std::vector<AnalyticsReport>& Analytics::Reports() const { return reports_; }
+
+const std::string& Analytics::Warning() const { return warning_; }
+
+void Analytics::Record(AnalyticsReport report) {
+  reports_.push_back(std::move(report));
+  if (fd_ >= 0) WriteLine(reports_.back());
+  if (listener_) listener_(reports_.back());
+}
+
+// One write per line, so each line is on its way to the disk when the report returns and an
+// appended line never interleaves with another writer's. After a failure the file sink stops,
+// so at most the last line in the file is cut short.
+void Analytics::WriteLine(const AnalyticsReport& report) {
+  const std::string line = ToLine(report);
+  std::size_t done = 0;
+  while (done < line.size()) {
+    const ssize_t n = ::write(fd_, line.data() + done, line.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      warning_ = "analytics: cannot write " + filePath_.string() + " (" + ErrorText(errno) +
+                 "); reports are kept in memory only";
+      CloseFile();
+      return;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+void Analytics::CloseFile() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+}  // namespace platform

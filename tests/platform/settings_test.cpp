@@ -1,0 +1,291 @@
+#include "platform/settings/settings.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Settings;
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteText(const fs::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+std::vector<std::string> Names(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class SettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    root_ = fs::temp_directory_path() /
+            ("brushclash-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+
+  fs::path root_;
+};
+
+TEST_F(SettingsTest, FirstLaunchReadsTheFallbackWithoutAWarning) {
+  const Settings settings(root_ / "not-yet" / "brushclash");
+  EXPECT_EQ(settings.GetInt("level", 1), 1);
+  EXPECT_EQ(settings.Warning(), "");
+}
+
+TEST_F(SettingsTest, AStoredValueIsReadBackByTheNextLaunch) {
+  const int values[] = {1, 4, 0, -3, std::numeric_limits<int>::max(),
+                        std::numeric_limits<int>::min()};
+  for (const int value : values) {
+    SCOPED_TRACE(value);
+    // The data folder does not exist before the first save.
+    const fs::path dir = root_ / std::to_string(value) / "brushclash";
+    Settings(dir).SetInt("level", value);
+    const Settings next(dir);
+    EXPECT_EQ(next.GetInt("level", 1), value);
+    EXPECT_EQ(next.Warning(), "");
+  }
+}
+
+TEST_F(SettingsTest, SavingOneKeyKeepsTheOthers) {
+  Settings settings(root_);
+  settings.SetInt("level", 4);
+  settings.SetInt("volume", 7);
+  settings.SetInt("level", 5);
+  EXPECT_EQ(settings.GetInt("level", 1), 5);
+
+  const Settings next(root_);
+  EXPECT_EQ(next.GetInt("level", 1), 5);
+  EXPECT_EQ(next.GetInt("volume", 0), 7);
+  EXPECT_EQ(nlohmann::json::parse(ReadText(root_ / "settings.json")),
+            (nlohmann::json{{"level", 5}, {"volume", 7}}));
+}
+
+TEST_F(SettingsTest, SavingLeavesNoTemporaryFilesBehind) {
+  Settings settings(root_);
+  for (int level = 1; level <= 5; ++level) settings.SetInt("level", level);
+  EXPECT_EQ(Names(root_), std::vector<std::string>{"settings.json"});
+}
+
+TEST_F(SettingsTest, SavingReplacesALongerFileWhole) {
+  // The keys come last, so any tail of the old file left after the new text breaks the JSON.
+  WriteText(root_ / "settings.json", std::string(4000, ' ') + R"({"level": 4, "volume": 7})");
+  Settings settings(root_);
+  ASSERT_EQ(settings.GetInt("level", 1), 4);
+  settings.SetInt("level", 5);
+
+  EXPECT_LT(fs::file_size(root_ / "settings.json"), 100u);
+  const Settings next(root_);
+  EXPECT_EQ(next.Warning(), "");
+  EXPECT_EQ(next.GetInt("level", 1), 5);
+  EXPECT_EQ(next.GetInt("volume", 0), 7);
+}
+
+TEST_F(SettingsTest, AFolderThatCannotBeCreatedFailsTheSaveNamingThePath) {
+  // A regular file where the data folder's parent should be: root cannot get past that.
+  const fs::path blocker = root_ / "blocker";
+  WriteText(blocker, "not a folder");
+  const fs::path dir = blocker / "brushclash";
+  Settings settings(dir);
+
+  try {
+    settings.SetInt("level", 2);
+    ADD_FAILURE() << "the save did not fail";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find(dir.string()), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(ReadText(blocker), "not a folder");
+  EXPECT_EQ(settings.GetInt("level", 1), 1);
+  EXPECT_EQ(Names(root_), std::vector<std::string>{"blocker"});
+}
+
+// Lowers the largest file this process may write, the way a nearly full disk stops a write
+// part-way, even for root.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &old_);
+    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = old_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, oldHandler_);
+  }
+
+ private:
+  rlimit old_{};
+  void (*oldHandler_)(int) = SIG_DFL;
+};
+
+TEST_F(SettingsTest, ASaveCutShortKeepsTheOldFileWhole) {
+  Settings settings(root_);
+  settings.SetInt("level", 4);
+  const std::string before = ReadText(root_ / "settings.json");
+
+  std::string error;
+  {
+    // Nothing may print while the limit holds: the test's own output could be a file.
+    const FileSizeLimit limit(8);
+    try {
+      settings.SetInt("volume", 7);
+    } catch (const std::runtime_error& e) {
+      error = e.what();
+    }
+  }
+  EXPECT_NE(error.find(root_.string()), std::string::npos) << error;
+  EXPECT_EQ(ReadText(root_ / "settings.json"), before);
+  EXPECT_EQ(Names(root_), std::vector<std::string>{"settings.json"});
+  EXPECT_EQ(settings.GetInt("volume", 0), 0);
+  EXPECT_EQ(Settings(root_).GetInt("level", 1), 4);
+}
+
+struct DamagedCase {
+  const char* name;
+  std::string bytes;
+  int level;  // what "level" reads with fallback 7
+};
+
+TEST_F(SettingsTest, ADamagedFileReadsAsDefaultsAndIsKeptAside) {
+  using namespace std::string_literals;
+  const DamagedCase cases[] = {
+      {"garbage bytes", "\x00\xff\xfe garbage {"s, 7},
+      {"empty file", "", 7},
+      {"cut short", R"({"level": 4)", 7},
+      {"JSON array", "[4]", 7},
+      {"bare number", "4", 7},
+      {"string value", R"({"level": "4"})", 7},
+      {"fraction", R"({"level": 4.5})", 7},
+      {"boolean", R"({"level": true})", 7},
+      {"huge number", R"({"level": 100000000000000000000000000000})", 7},
+      {"one past int", R"({"level": 2147483648})", 7},
+      {"one below int", R"({"level": -2147483649})", 7},
+      {"bad key beside a good one", R"({"level": 4, "volume": "loud"})", 4},
+  };
+  for (const DamagedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = root_ / c.name;
+    fs::create_directories(dir);
+    WriteText(dir / "settings.json", c.bytes);
+
+    Settings settings(dir);
+    EXPECT_EQ(settings.GetInt("level", 7), c.level);
+    EXPECT_EQ(settings.GetInt("volume", 9), 9);
+    EXPECT_NE(settings.Warning().find((dir / "settings.json").string()), std::string::npos)
+        << settings.Warning();
+    EXPECT_EQ(Names(dir), std::vector<std::string>{"settings.json.corrupt-1"});
+    EXPECT_EQ(ReadText(dir / "settings.json.corrupt-1"), c.bytes);
+
+    settings.SetInt("volume", 3);
+    EXPECT_EQ(ReadText(dir / "settings.json.corrupt-1"), c.bytes);
+    const Settings next(dir);
+    EXPECT_EQ(next.Warning(), "");
+    EXPECT_EQ(next.GetInt("level", 7), c.level);
+    EXPECT_EQ(next.GetInt("volume", 9), 3);
+  }
+}
+
+TEST_F(SettingsTest, ASecondDamagedFileIsKeptBesideTheFirst) {
+  WriteText(root_ / "settings.json", "first");
+  Settings(root_).SetInt("level", 2);
+  WriteText(root_ / "settings.json", "second");
+
+  const Settings settings(root_);
+  EXPECT_EQ(settings.GetInt("level", 1), 1);
+  EXPECT_EQ(ReadText(root_ / "settings.json.corrupt-1"), "first");
+  EXPECT_EQ(ReadText(root_ / "settings.json.corrupt-2"), "second");
+}
+
+TEST_F(SettingsTest, AnUnreadableSettingsFileIsKeptAside) {
+  fs::create_directories(root_ / "settings.json" / "inside");
+
+  Settings settings(root_);
+  EXPECT_EQ(settings.GetInt("level", 1), 1);
+  EXPECT_NE(settings.Warning(), "");
+  EXPECT_TRUE(fs::is_directory(root_ / "settings.json.corrupt-1" / "inside"));
+
+  settings.SetInt("level", 2);
+  EXPECT_EQ(Settings(root_).GetInt("level", 1), 2);
+}
+
+// Sets or clears environment variables for one test and puts them back afterwards.
+class EnvironmentGuard {
+ public:
+  void Set(const char* name, const std::optional<std::string>& value) {
+    const char* old = std::getenv(name);
+    saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+    Apply(name, value);
+  }
+  ~EnvironmentGuard() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) Apply(it->name, it->value);
+  }
+
+ private:
+  struct Saved {
+    const char* name;
+    std::optional<std::string> value;
+  };
+  static void Apply(const char* name, const std::optional<std::string>& value) {
+    if (value) {
+      ::setenv(name, value->c_str(), 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  std::vector<Saved> saved_;
+};
+
+TEST(SettingsDataDir, FollowsXdgThenHomeThenTheWorkingFolder) {
+  struct Case {
+    std::optional<std::string> xdg, home;
+    fs::path expected;
+  };
+  const Case cases[] = {
+      {"/x/data", "/home/p", "/x/data/brushclash"},
+      {std::nullopt, "/home/p", "/home/p/.local/share/brushclash"},
+      {"", "/home/p", "/home/p/.local/share/brushclash"},
+      {"relative/data", "/home/p", "/home/p/.local/share/brushclash"},
+      {"/x/data", std::nullopt, "/x/data/brushclash"},
+      {std::nullopt, std::nullopt, "./brushclash-data"},
+      {std::nullopt, "", "./brushclash-data"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.xdg.value_or("(unset)") + " / " + c.home.value_or("(unset)"));
+    EnvironmentGuard env;
+    env.Set("XDG_DATA_HOME", c.xdg);
+    env.Set("HOME", c.home);
+    EXPECT_EQ(Settings::DefaultDataDir(), c.expected);
+  }
+}
+
+}  // namespace
