@@ -70,14 +70,19 @@ void Engine::LoadSceneNow(int buildIndex) {
   time_ = Time{};
   accumulator_ = 0.0;
   UpdateTraceClock();
-  ++buildDepth_;
-  builder_(*this, buildIndex);
-  --buildDepth_;
+  buildingScene_ = true;
+  try {
+    builder_(*this, buildIndex);
+  } catch (...) {
+    buildingScene_ = false;
+    throw;
+  }
+  buildingScene_ = false;
   FinishBuild();
 }
 
 void Engine::FinishBuild() {
-  RunCreationSteps();
+  RunCreationSteps(0);
   RunFirstEnableSteps();
 }
 
@@ -94,7 +99,7 @@ void Engine::Register(Component& component) {
   components_.push_back(&component);
   pendingFirstEnable_.push_back(&component);
   component.OnAttached();
-  if (buildDepth_ > 0) {
+  if (buildDepth_ > 0 || buildingScene_) {
     pendingCreate_.push_back(&component);
   } else {
     // Added at run time (a body given to a loose brush): it is created on the spot.
@@ -103,21 +108,15 @@ void Engine::Register(Component& component) {
   }
 }
 
-Object& Engine::Instantiate(const Template& t) {
-  ++buildDepth_;
-  Object* root = nullptr;
-  try {
-    root = &t.build(*this);
-  } catch (...) {
-    --buildDepth_;
-    throw;
-  }
-  --buildDepth_;
-  if (buildDepth_ == 0) RunCreationSteps();
-  return *root;
-}
+Object& Engine::Instantiate(const Template& t) { return Copy(t, nullptr); }
 
 Object& Engine::Instantiate(const Template& t, Vec3 position, Quat rotation) {
+  const Placement placement{position, rotation};
+  return Copy(t, &placement);
+}
+
+Object& Engine::Copy(const Template& t, const Placement* placement) {
+  const std::size_t firstNew = pendingCreate_.size();
   ++buildDepth_;
   Object* root = nullptr;
   try {
@@ -126,10 +125,14 @@ Object& Engine::Instantiate(const Template& t, Vec3 position, Quat rotation) {
     --buildDepth_;
     throw;
   }
-  root->transform().SetPosition(position);
-  root->transform().SetRotation(rotation);
   --buildDepth_;
-  if (buildDepth_ == 0) RunCreationSteps();
+  if (placement) {
+    root->transform().SetPosition(placement->position);
+    root->transform().SetRotation(placement->rotation);
+  }
+  // The copy's creation steps run once its whole tree is wired, except while a scene is being
+  // built: then they take their turn in scene order with everything else.
+  if (buildDepth_ == 0 && !buildingScene_) RunCreationSteps(firstNew);
   return *root;
 }
 
@@ -196,15 +199,16 @@ void Engine::FlushDestroys() {
 
 // --- Frames --------------------------------------------------------------------------------
 
-void Engine::RunCreationSteps() {
-  // Creation steps may copy templates, whose components join the end of the queue.
-  for (std::size_t i = 0; i < pendingCreate_.size(); ++i) {
+void Engine::RunCreationSteps(std::size_t first) {
+  // Creation steps may copy templates, whose components join the end of the queue and are
+  // created by that copy itself.
+  for (std::size_t i = first; i < pendingCreate_.size(); ++i) {
     Component* c = pendingCreate_[i];
     if (c->created_ || c->destroyed_) continue;
     c->created_ = true;
     c->OnCreate();
   }
-  pendingCreate_.clear();
+  if (first == 0) pendingCreate_.clear();
 }
 
 void Engine::RunFirstEnableSteps() {

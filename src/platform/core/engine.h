@@ -115,8 +115,13 @@ class Engine {
 
  private:
   friend class Object;
+  struct Placement {
+    Vec3 position;
+    Quat rotation;
+  };
+  Object& Copy(const Template& t, const Placement* placement);
   void Register(Component& component);
-  void RunCreationSteps();
+  void RunCreationSteps(std::size_t first);
   void RunFirstEnableSteps();
   void RunFixedSteps(float deltaSeconds);
   void RunFrameSteps();
@@ -130,6 +135,7 @@ class Engine {
   int pendingLoad_ = -1;
   int sceneLoads_ = 0;
   int buildDepth_ = 0;
+  bool buildingScene_ = false;
   std::uint64_t nextSerial_ = 0;
 
   Time time_;
