@@ -1,0 +1,24 @@
+#pragma once
+// Keeps the camera above and behind the camera point, easing after it, looking down at it.
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+#include "platform/core/object.h"
+
+namespace game {
+
+class CameraFollow : public platform::Component {
+ public:
+  platform::Object* target = nullptr;
+  /// Where the camera stands relative to the target [world units].
+  platform::Vec3 offset{0.0f, 15.0f, -10.0f};
+  /// How fast the camera closes on its place [per second]; 0 snaps.
+  float followRate = 8.0f;
+
+  void OnFirstEnable() override;
+  void OnFrame() override;
+
+ private:
+  void Place(float blend);
+};
+
+}  // namespace game

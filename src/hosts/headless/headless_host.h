@@ -1,0 +1,104 @@
+#pragma once
+// The headless host: runs matches without a window, at a fixed frame rate, with the pointer
+// driven by an input script or by the autopilot, and writes the trace. Tests drive it too.
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "hosts/headless/input_script.h"
+#include "platform/core/engine.h"
+
+namespace platform {
+class Analytics;
+class Settings;
+}  // namespace platform
+
+namespace scene {
+struct Content;
+}
+
+namespace hosts {
+
+class Autopilot;
+
+enum class Then { Stop, Next, Restart };
+
+struct HeadlessOptions {
+  std::uint64_t seed = 1;
+  int fps = 60;
+  std::string contentDir;  // folder of levels.json and scene.json
+  std::string dataDir;     // settings.json and analytics.jsonl
+  std::optional<InputScript> input;
+  bool autopilot = false;
+  /// Stop a scene after this much game time [seconds]; 0: no limit (a match that ends is
+  /// followed per `then`, else the run stops when its result screen shows).
+  double maxSeconds = 0.0;
+  int matches = 1;
+  Then then = Then::Stop;
+  std::ostream* trace = nullptr;  // where the trace goes (nullptr: nowhere)
+  bool keepTrace = false;         // keep the trace lines in memory (tests)
+};
+
+struct MatchResult {
+  int match = 0;   // scene load, from 1
+  int level = 0;   // the stored level number of that load
+  std::string result = "none";  // "win", "lose" or "none"
+  double seconds = 0.0;         // game time the scene ran
+};
+
+class HeadlessHost {
+ public:
+  /// Loads the content (throws scene::ContentError) and prepares the engine.
+  explicit HeadlessHost(HeadlessOptions options);
+  ~HeadlessHost();
+
+  /// Loads the first scene.
+  void Start();
+  /// Runs `frames` frames with the scripted or autopilot pointer.
+  void StepFrames(int frames);
+  /// Runs frames until `done()` holds or `maxFrames` pass; true when `done` held.
+  template <typename Done>
+  bool RunUntil(Done done, int maxFrames) {
+    for (int i = 0; i < maxFrames; ++i) {
+      if (done()) return true;
+      StepFrames(1);
+    }
+    return done();
+  }
+  /// The whole run as the options say, then the summary line; returns the exit status.
+  int Run();
+
+  platform::Engine& engine() { return *engine_; }
+  const scene::Content& content() const { return *content_; }
+  platform::Trace& trace() { return engine_->trace(); }
+  platform::Settings& settings() { return *settings_; }
+  platform::Analytics& analytics() { return *analytics_; }
+  const std::vector<MatchResult>& results() const { return results_; }
+  float frameSeconds() const { return 1.0f / static_cast<float>(options_.fps); }
+  /// Warnings about the content and the data folder, one line each.
+  const std::vector<std::string>& warnings() const { return warnings_; }
+
+  /// Replaces the pointer script from the current frame on (tests).
+  void SetInput(InputScript script) { options_.input = std::move(script); }
+
+ private:
+  void FeedPointer();
+  void TrackResult();
+  void PressResultControl();
+  void WriteSummary();
+
+  HeadlessOptions options_;
+  std::unique_ptr<scene::Content> content_;
+  std::unique_ptr<platform::Settings> settings_;
+  std::unique_ptr<platform::Analytics> analytics_;
+  std::unique_ptr<platform::Engine> engine_;
+  std::unique_ptr<Autopilot> autopilot_;
+  std::vector<MatchResult> results_;
+  std::vector<std::string> warnings_;
+  int resultShownFrame_ = -1;
+};
+
+}  // namespace hosts

@@ -1,0 +1,120 @@
+#include "match/game_manager.h"
+
+#include <string>
+
+#include "platform/analytics/analytics.h"
+#include "platform/core/engine.h"
+#include "platform/input/input.h"
+#include "platform/paint/paint_decal.h"
+#include "platform/paint/paintable_texture.h"
+#include "platform/render/renderer.h"
+#include "platform/settings/settings.h"
+#include "rivals/enemy.h"
+#include "screens/ui_manager.h"
+
+namespace game {
+
+using platform::ToFloat;
+
+GameManager* GameManager::Instance = nullptr;
+const Level* GameManager::selectedLevel = nullptr;
+
+namespace {
+// Past the last level, play resumes at random from the ninth level on.
+constexpr int kFirstReplayLevelIndex = 8;
+// Below this many frames per second the floor is painted and measured at 512 x 512.
+constexpr float kSlowFrameRate = 35.0f;
+constexpr int kSlowFloorSize = 512;
+}  // namespace
+
+GameManager::GameManager() {
+  PublishMethod("Win", [this] { Win(); });
+  PublishMethod("Lose", [this] { Lose(); });
+  PublishMethod("Restart", [this] { Restart(); });
+  PublishMethod("Next", [this] { Next(); });
+}
+
+GameManager::~GameManager() {
+  if (Instance == this) Instance = nullptr;
+}
+
+void GameManager::OnCreate() {
+  Instance = this;
+  levelNumber = engine().settings().GetInt("level", 1);
+  engine().trace().Emit("scene", {{"level", levelNumber}});
+  UIManager::Instance->levelText->SetText("Level " + std::to_string(levelNumber));
+  SetLevel();
+  LoadLevel();
+  engine().analytics().LevelStarted(std::to_string(levelNumber));
+  TintFog();
+}
+
+void GameManager::SetLevel() {
+  int i = levelNumber - 1;
+  const int count = static_cast<int>(levels.size());
+  if (i >= count) i = engine().random().Range(kFirstReplayLevelIndex, count);
+  // Fewer than nine levels leave the replay range empty: the last level is played again.
+  if (i >= count) i = count - 1;
+  // Only Next ever writes the number, upward; a stored number below 1 was not ours.
+  if (i < 0) i = 0;
+  selectedLevel = levels[static_cast<std::size_t>(i)];
+}
+
+void GameManager::LoadLevel() {
+  const Level& level = *selectedLevel;
+  UIManager& ui = *UIManager::Instance;
+  ui.playerSliderColor->SetColor(ToFloat(level.mainColor));
+  ui.playerSliderText->SetText(level.playerName + " 0%");
+  for (std::size_t i = 0; i < level.enemies.size(); ++i) {
+    platform::Object& copy = engine().Instantiate(*level.enemies[i]);
+    Enemy& rival = *copy.GetComponent<Enemy>();
+    rival.paint->SetColor(ToFloat(level.enemyColors[i]));
+    rival.brushRenderer->material().color = ToFloat(level.enemyColors[i]);
+    enemies.push_back(&rival);
+    engine().trace().Emit("spawn", {{"name", level.names[i]}});
+    if (i < 3) {
+      ui.slidersColors[i]->SetColor(ToFloat(level.enemyColors[i]));
+      ui.slidersText[i]->SetText(level.names[i] + " 0%");
+    }
+  }
+}
+
+void GameManager::TintFog() {
+  if (fogColors.empty()) return;
+  const int index = engine().random().Range(0, static_cast<int>(fogColors.size()));
+  fog->material().color = ToFloat(fogColors[static_cast<std::size_t>(index)]);
+}
+
+void GameManager::OnFrame() {
+  if (UIManager::Instance->gameState() == GameState::Start && engine().input().WentDown())
+    UIManager::Instance->SetPanel(GameState::Play);
+}
+
+void GameManager::Win() {
+  UIManager::Instance->SetPanel(GameState::Win);
+  ReportLevelFinished(true);
+}
+
+void GameManager::Lose() {
+  UIManager::Instance->SetPanel(GameState::Lose);
+  ReportLevelFinished(false);
+}
+
+void GameManager::ReportLevelFinished(bool won) {
+  engine().analytics().LevelFinished(won, won ? 1.0 : 0.0, std::to_string(levelNumber));
+}
+
+void GameManager::GetFrameRate() {
+  const float rate = 1.0f / engine().frameDelta();
+  if (rate < kSlowFrameRate) paintableTexture->SetSize(kSlowFloorSize, kSlowFloorSize);
+}
+
+void GameManager::Restart() { engine().LoadScene(0); }
+
+void GameManager::Next() {
+  levelNumber += 1;
+  engine().settings().SetInt("level", levelNumber);
+  engine().LoadScene(0);
+}
+
+}  // namespace game

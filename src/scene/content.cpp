@@ -1,0 +1,303 @@
+#include "scene/content.h"
+
+#include <cmath>
+#include <set>
+
+#include "scene/json_field.h"
+#include "scene/templates.h"
+
+namespace scene {
+
+namespace {
+
+using platform::Color32;
+
+CapsuleSpec ReadCapsule(const JsonField& f) {
+  return {f["radius"].Float(0.05f, 5.0f), f["height"].Float(0.1f, 10.0f)};
+}
+
+TriggerBoxSpec ReadTriggerBox(const JsonField& f) {
+  TriggerBoxSpec box{f["center"].Vec3(), f["size"].Vec3()};
+  if (box.size.x <= 0 || box.size.y <= 0 || box.size.z <= 0) f["size"].Fail("every side must be above 0");
+  return box;
+}
+
+void ReadMatch(const JsonField& f, MatchContent& m) {
+  m.levelTime = f.FloatOr("levelTime", 45.0f, 1.0f, 3600.0f);
+  m.attackTime = f["attackTime"].Float(0.0f, 60.0f);
+  m.peaceTime = f["peaceTime"].Float(0.0f, 60.0f);
+  const JsonField fog = f["fogColors"];
+  for (std::size_t i = 0; i < fog.Size(); ++i) m.fogColors.push_back(fog.At(i).Color());
+}
+
+void ReadLayers(const JsonField& f, Content& c) {
+  const JsonField apart = f["apart"];
+  for (std::size_t i = 0; i < apart.Size(); ++i) {
+    const JsonField pair = apart.At(i);
+    if (pair.Size() != 2) pair.Fail("expected a pair of layers [a, b]");
+    c.layersApart.emplace_back(pair.At(0).Int(0, 31), pair.At(1).Int(0, 31));
+  }
+}
+
+void ReadArena(const JsonField& f, ArenaContent& a) {
+  const JsonField floor = f["floor"];
+  a.floorSize = floor["size"].Vec2();
+  if (a.floorSize.x < 5 || a.floorSize.y < 5 || a.floorSize.x > 500 || a.floorSize.y > 500)
+    floor["size"].Fail("each side must be 5 to 500 units");
+  a.floorColor = floor["color"].Color();
+  a.paintWidth = floor["paintWidth"].Int(16, 4096);
+  a.paintHeight = floor["paintHeight"].Int(16, 4096);
+  a.floorLayer = floor["layer"].Int(0, 31);
+
+  const JsonField walls = f["walls"];
+  a.wallHeight = walls["height"].Float(0.1f, 50.0f);
+  a.wallThickness = walls["thickness"].Float(0.1f, 10.0f);
+  a.wallLayer = walls["layer"].Int(0, 31);
+  a.wallColor = walls["color"].Color();
+
+  const JsonField obstacles = f["obstacles"];
+  for (std::size_t i = 0; i < obstacles.Size(); ++i) {
+    const JsonField o = obstacles.At(i);
+    BoxSpec box;
+    box.name = o["name"].Name();
+    const platform::Vec2 at = o["position"].Vec2();
+    box.size = o["size"].Vec3();
+    if (box.size.x <= 0 || box.size.y <= 0 || box.size.z <= 0) o["size"].Fail("every side must be above 0");
+    box.center = {at.x, box.size.y * 0.5f, at.y};
+    box.yaw = o.FloatOr("yaw", 0.0f, -360.0f, 360.0f);
+    if (std::abs(at.x) > a.floorSize.x / 2 || std::abs(at.y) > a.floorSize.y / 2)
+      o["position"].Fail("stands outside the floor");
+    a.obstacles.push_back(box);
+  }
+  a.obstacleColor = f["obstacleColor"].Color();
+
+  const JsonField bumpers = f["bumpers"];
+  for (std::size_t i = 0; i < bumpers.Size(); ++i) {
+    const JsonField b = bumpers.At(i);
+    const platform::Vec2 at = b["position"].Vec2();
+    if (std::abs(at.x) > a.floorSize.x / 2 || std::abs(at.y) > a.floorSize.y / 2)
+      b["position"].Fail("stands outside the floor");
+    a.bumpers.push_back({b["name"].Name(), {at.x, 0.0f, at.y}, b.FloatOr("yaw", 0.0f, -360.0f, 360.0f)});
+  }
+  const JsonField bumper = f["bumper"];
+  a.bumperRadius = bumper["radius"].Float(0.1f, 5.0f);
+  a.bumperHeight = bumper["height"].Float(0.1f, 5.0f);
+  a.bumperMass = bumper["mass"].Float(0.1f, 10000.0f);
+  a.bumperDamping = bumper["linearDamping"].Float(0.0f, 100.0f);
+  a.bumperTriggerMargin = bumper["triggerMargin"].Float(0.0f, 2.0f);
+  a.pushBackSpeed = bumper["speed"].Float(0.0f, 100.0f);
+  a.bumperColor = bumper["color"].Color();
+  a.bumperLayer = bumper["layer"].Int(0, 31);
+
+  a.splashLife = f["splashLife"].Float(0.01f, 10.0f);
+  const JsonField camera = f["camera"];
+  a.cameraOffset = camera["offset"].Vec3();
+  a.cameraFieldOfView = camera["fieldOfView"].Float(5.0f, 150.0f);
+  a.cameraAspect = camera["aspect"].Float(0.1f, 10.0f);
+  a.cameraFollowRate = camera["followRate"].Float(0.0f, 100.0f);
+  const JsonField fog = f["fog"];
+  a.fogSize = fog["size"].Vec2();
+  a.fogHeight = fog["height"].Float(-100.0f, 0.0f);
+  a.fogColor = fog["color"].Color();
+  const JsonField nav = f["navigation"];
+  a.navCellSize = nav["cellSize"].Float(0.02f, 2.0f);
+  a.navCellHeight = nav["cellHeight"].Float(0.02f, 2.0f);
+  a.navAgentRadius = nav["agentRadius"].Float(0.05f, 5.0f);
+  a.navAgentHeight = nav["agentHeight"].Float(0.1f, 10.0f);
+  a.navAgentMaxClimb = nav["agentMaxClimb"].Float(0.0f, 5.0f);
+}
+
+void ReadPlayer(const JsonField& f, const ArenaContent& arena, PlayerContent& p) {
+  p.spawn = f["spawn"].Vec3();
+  if (std::abs(p.spawn.x) > arena.floorSize.x / 2 || std::abs(p.spawn.z) > arena.floorSize.y / 2)
+    f["spawn"].Fail("stands outside the floor");
+  p.speed = f["speed"].Float(0.0f, 100.0f);
+  p.rotationSpeed = f["rotationSpeed"].Float(0.0f, 100.0f);
+  p.mass = f["mass"].Float(0.01f, 1000.0f);
+  p.linearDamping = f["linearDamping"].Float(0.0f, 100.0f);
+  p.body = ReadCapsule(f["body"]);
+  p.frontTrigger = ReadTriggerBox(f["frontTrigger"]);
+  p.paintColor = f["paintColor"].Color();
+  p.paintRadius = f["paintRadius"].Float(0.05f, 5.0f);
+  p.frontPaintOffset = f["frontPaintOffset"].Vec3();
+  p.backPaintOffset = f["backPaintOffset"].Vec3();
+  p.colorReaderOffset = f["colorReaderOffset"].Vec3();
+  // The reader must look past the front brush's reach, or the player would always read its
+  // own fresh paint and never surface.
+  if (p.colorReaderOffset.z <= p.frontPaintOffset.z + p.paintRadius)
+    f["colorReaderOffset"].Fail("must stand ahead of the front paint's reach (z above " +
+                                std::to_string(p.frontPaintOffset.z + p.paintRadius) + ")");
+  p.hipHeight = f["hipHeight"].Float(0.1f, 5.0f);
+  p.legLength = f["legLength"].Float(0.1f, 5.0f);
+  p.footRadius = f["footRadius"].Float(0.01f, 1.0f);
+  p.runCycleRate = f["runCycleRate"].Float(0.0f, 20.0f);
+  p.color = f["color"].Color();
+  p.brushColor = f["brushColor"].Color();
+}
+
+RivalKind ReadKind(const JsonField& f) {
+  RivalKind k;
+  k.speed = f["speed"].Float(0.0f, 100.0f);
+  k.acceleration = f["acceleration"].Float(0.0f, 1000.0f);
+  k.angularSpeed = f["angularSpeed"].Float(0.0f, 10000.0f);
+  k.stoppingDistance = f["stoppingDistance"].Float(0.0f, 10.0f);
+  k.sightRange = f["sightRange"].Float(0.0f, 100.0f);
+  k.attackRange = f["attackRange"].Float(0.0f, 100.0f);
+  k.walkPointRange = f["walkPointRange"].Float(0.0f, 100.0f);
+  k.paintRadius = f["paintRadius"].Float(0.05f, 5.0f);
+  return k;
+}
+
+void ReadRivals(const JsonField& root, const ArenaContent& arena, Content& c) {
+  const JsonField shared = root["rival"];
+  c.rival.body = ReadCapsule(shared["body"]);
+  c.rival.frontTrigger = ReadTriggerBox(shared["frontTrigger"]);
+  c.rival.whatIsGround = shared["whatIsGround"].LayerMask();
+  c.rival.whatIsPlayer = shared["whatIsPlayer"].LayerMask();
+  c.rival.hipHeight = shared["hipHeight"].Float(0.1f, 5.0f);
+  c.rival.legLength = shared["legLength"].Float(0.1f, 5.0f);
+  c.rival.updateRotation = shared["updateRotation"].Bool();
+
+  const JsonField kinds = root["rivalKinds"].RequireObject();
+  std::map<std::string, RivalKind> byName;
+  for (const auto& [name, value] : kinds.json().items()) byName[name] = ReadKind(kinds[name]);
+
+  const JsonField rivals = root["rivals"].RequireObject();
+  for (const auto& [id, value] : rivals.json().items()) {
+    const JsonField r = rivals[id];
+    RivalContent rival;
+    rival.id = id;
+    const std::string kind = r["kind"].Name();
+    auto it = byName.find(kind);
+    if (it == byName.end()) r["kind"].Fail("names no entry of rivalKinds: '" + kind + "'");
+    rival.kind = it->second;
+    rival.position = r["position"].Vec3();
+    if (std::abs(rival.position.x) > arena.floorSize.x / 2 || std::abs(rival.position.z) > arena.floorSize.y / 2)
+      r["position"].Fail("stands outside the floor");
+    rival.yaw = r.FloatOr("yaw", 0.0f, -360.0f, 360.0f);
+    c.rivals[id] = rival;
+  }
+}
+
+void ReadUi(const JsonField& f, UiContent& ui) {
+  const platform::Vec2 screen = f["screen"].Vec2();
+  ui.screenWidth = static_cast<int>(screen.x);
+  ui.screenHeight = static_cast<int>(screen.y);
+  if (ui.screenWidth < 100 || ui.screenHeight < 100) f["screen"].Fail("must be at least 100 x 100 pixels");
+  ui.title = f["title"].String();
+  ui.startHint = f["startHint"].String();
+  ui.winTitle = f["winTitle"].String();
+  ui.loseTitle = f["loseTitle"].String();
+  ui.nextLabel = f["nextLabel"].String();
+  ui.restartLabel = f["restartLabel"].String();
+  ui.startingTime = f["startingTime"].String();
+  ui.barHeight = f["barHeight"].Float(8.0f, 400.0f);
+  ui.rowHeight = f["rowHeight"].Float(8.0f, 400.0f);
+}
+
+bool SameMap(Color32 a, Color32 b) { return a.r == b.r && a.b == b.b; }
+
+std::string ColorText(Color32 c) {
+  return "[" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ", " +
+         std::to_string(c.a) + "]";
+}
+
+// The level's own checks: the lists run parallel to the rivals, names and map colours tell
+// the painters apart, and the player's paint reads back as the level says.
+void ReadLevel(const JsonField& f, const Content& c, game::Level& level, std::vector<std::string>& warnings) {
+  level.playerName = f["playerName"].Name();
+  level.mainColor = f["mainColor"].Color();
+  level.mainMapColor = f["mainMapColor"].Color();
+  level.playerfrontColor = f["playerfrontColor"].Color();
+  const JsonField enemies = f["enemies"];
+  const std::size_t rivals = enemies.Size();
+  if (rivals < 3) enemies.Fail("has " + std::to_string(rivals) + " rivals; a level needs at least 3");
+  if (rivals > 7)
+    warnings.push_back(f.file() + ": " + enemies.path() + ": " + std::to_string(rivals) +
+                       " rivals; the floor is measured for the first 7 only");
+  for (std::size_t i = 0; i < rivals; ++i) {
+    const JsonField id = enemies.At(i);
+    auto it = c.rivalTemplates.find(id.Name());
+    if (it == c.rivalTemplates.end()) id.Fail("names no rival template: '" + id.String() + "'");
+    level.enemies.push_back(&it->second);
+  }
+  auto parallel = [&](const char* key) {
+    const JsonField list = f[key];
+    if (list.Size() < rivals)
+      list.Fail("has " + std::to_string(list.Size()) + " entries, fewer than the " + std::to_string(rivals) + " rivals");
+    if (list.Size() > rivals)
+      warnings.push_back(f.file() + ": " + list.path() + ": " + std::to_string(list.Size() - rivals) +
+                         " entries past the last rival are never used");
+    return list;
+  };
+  const JsonField names = parallel("names");
+  const JsonField colors = parallel("enemyColors");
+  const JsonField maps = parallel("enemyMapColors");
+  for (std::size_t i = 0; i < names.Size(); ++i) level.names.push_back(names.At(i).Name());
+  for (std::size_t i = 0; i < colors.Size(); ++i) level.enemyColors.push_back(colors.At(i).Color());
+  for (std::size_t i = 0; i < maps.Size(); ++i) level.enemyMapColors.push_back(maps.At(i).Color());
+
+  std::set<std::string> seen;
+  for (std::size_t i = 0; i < rivals; ++i) {
+    if (level.names[i] == level.playerName)
+      names.At(i).Fail("rival named like the player ('" + level.playerName + "')");
+    if (!seen.insert(level.names[i]).second) names.At(i).Fail("two rivals are named '" + level.names[i] + "'");
+  }
+  const std::size_t measured = std::min<std::size_t>(rivals, 7);
+  for (std::size_t i = 0; i < measured; ++i) {
+    if (SameMap(level.enemyMapColors[i], level.mainMapColor))
+      maps.At(i).Fail("same red and blue as the player's map colour");
+    if (SameMap(level.enemyMapColors[i], c.arena.floorColor))
+      maps.At(i).Fail("same red and blue as the unpainted floor");
+    for (std::size_t j = 0; j < i; ++j)
+      if (SameMap(level.enemyMapColors[i], level.enemyMapColors[j]))
+        maps.At(i).Fail("same red and blue as rival " + std::to_string(j) + "'s map colour");
+  }
+  // The floor keeps each painter's exact 8-bit colour, so the map colour must be the paint.
+  const Color32 paint = c.player.paintColor;
+  if (!SameMap(level.mainMapColor, paint))
+    f["mainMapColor"].Fail("does not match the player's paint " + ColorText(paint) + " in red and blue");
+  if (level.playerfrontColor.r != paint.r || level.playerfrontColor.g != paint.g || level.playerfrontColor.b != paint.b)
+    f["playerfrontColor"].Fail("does not match the player's paint " + ColorText(paint) + ": the player could never dive");
+  if (SameMap(level.mainMapColor, c.arena.floorColor))
+    f["mainMapColor"].Fail("same red and blue as the unpainted floor");
+  for (std::size_t i = 0; i < measured; ++i)
+    if (!SameMap(level.enemyMapColors[i], level.enemyColors[i]))
+      maps.At(i).Fail("does not match the rival's paint colour " + ColorText(level.enemyColors[i]) + " in red and blue");
+}
+
+}  // namespace
+
+std::unique_ptr<Content> LoadContent(const std::string& directory) {
+  auto content = std::make_unique<Content>();
+  Content& c = *content;
+  c.sceneFile = directory + "/scene.json";
+  c.levelsFile = directory + "/levels.json";
+
+  const nlohmann::json sceneJson = ReadJsonFile(c.sceneFile);
+  const JsonField scene(c.sceneFile, sceneJson, "$");
+  scene.RequireObject();
+  ReadMatch(scene["match"], c.match);
+  ReadLayers(scene["layers"], c);
+  ReadArena(scene["arena"], c.arena);
+  ReadPlayer(scene["player"], c.arena, c.player);
+  ReadRivals(scene, c.arena, c);
+  ReadUi(scene["ui"], c.ui);
+  BuildTemplates(c);
+
+  const nlohmann::json levelsJson = ReadJsonFile(c.levelsFile);
+  const JsonField levelsRoot(c.levelsFile, levelsJson, "$");
+  const JsonField levels = levelsRoot["levels"];
+  if (levels.Size() == 0) levels.Fail("holds no level");
+  c.levels.resize(levels.Size());
+  for (std::size_t i = 0; i < levels.Size(); ++i) {
+    ReadLevel(levels.At(i).RequireObject(), c, c.levels[i], c.warnings);
+    c.levels[i].player = &c.playerTemplate;
+  }
+  if (c.levels.size() < 9)
+    c.warnings.push_back(c.levelsFile + ": $.levels: " + std::to_string(c.levels.size()) +
+                         " levels; past the last one the last level is replayed");
+  return content;
+}
+
+}  // namespace scene

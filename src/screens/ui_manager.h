@@ -1,0 +1,80 @@
+#pragma once
+// The screens: the game state, the panel of each state, the match countdown and the decision
+// that ends the match; the standings bars and the result boards.
+#include <string>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/core/object.h"
+#include "platform/render/color.h"
+#include "platform/ui/image.h"
+#include "platform/ui/text.h"
+#include "screens/game_state.h"
+
+namespace game {
+
+class SliderCounter;
+
+class UIManager : public platform::Component {
+ public:
+  UIManager();
+  ~UIManager() override;
+
+  /// The scene's screens component.
+  static UIManager* Instance;
+
+  platform::Object* startPanel = nullptr;
+  platform::Object* playPanel = nullptr;
+  platform::Object* winPanel = nullptr;
+  platform::Object* losePanel = nullptr;
+  platform::Text* playerSliderText = nullptr;
+  platform::Text* levelText = nullptr;
+  platform::Text* timeText = nullptr;
+  platform::Image* playerSliderColor = nullptr;
+  std::vector<platform::Text*> slidersText;
+  std::vector<platform::Image*> slidersColors;
+  /// The row template of the result boards (its root carries a SliderCounter).
+  const platform::Template* sliderPrefab = nullptr;
+  platform::Object* winLeaderBoard = nullptr;
+  platform::Object* loseLeaderBoard = nullptr;
+  /// Remaining match time [seconds].
+  float time = 0.0f;
+  /// The lose screen shows only the player's own row (set by a rival's knock-out).
+  bool hideLoseLeaderBoard = false;
+
+  GameState gameState() const { return gameState_; }
+  /// Writes the game state (SetPanel does; a rival's knock-out writes Lose directly).
+  void SetGameState(GameState state);
+
+  void OnCreate() override;
+  void OnFirstEnable() override;
+  void OnFrame() override;
+
+  void SetPanel(GameState state);
+  void UpdateScore(const std::string& playerText, const std::string& firstRivalScoreText,
+                   const std::string& secondRivalScoreText, const std::string& thirdRivalScoreText,
+                   platform::Color32 firstRivalColor, platform::Color32 secondRivalColor,
+                   platform::Color32 thirdRivalColor);
+
+  /// A result board has been built in this scene.
+  bool boardBuilt() const { return boardBuilt_; }
+  /// An end of match has been scheduled in this scene.
+  bool decided() const { return decided_; }
+
+ private:
+  void ShowPanel(platform::Object* panel, const char* traceName);
+  void StartPlay();
+  void CountDown();
+  void DecideEnd();
+  void BuildFullBoard(platform::Object& board);
+  void BuildSingleRow(platform::Object& board);
+  platform::Object& AddRow(platform::Object& board);
+  void TraceBoard(const char* board, const platform::Object& parent);
+
+  GameState gameState_ = GameState::Start;
+  bool stateTraced_ = false;
+  bool boardBuilt_ = false;
+  bool decided_ = false;
+};
+
+}  // namespace game
