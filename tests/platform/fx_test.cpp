@@ -25,8 +25,8 @@ constexpr float kFrame = 1.0f / 60.0f;
 bool SameParticles(const std::vector<Particle>& a, const std::vector<Particle>& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (a[i].position != b[i].position || a[i].velocity != b[i].velocity ||
-        a[i].age != b[i].age || a[i].lifetime != b[i].lifetime || a[i].size != b[i].size)
+    if (a[i].position != b[i].position || a[i].velocity != b[i].velocity || a[i].age != b[i].age ||
+        a[i].lifetime != b[i].lifetime || a[i].size != b[i].size)
       return false;
   }
   return true;
@@ -76,7 +76,8 @@ struct RateCase {
   float frame;
 };
 
-class ParticleRateTest : public ParticleSystemTest, public ::testing::WithParamInterface<RateCase> {};
+class ParticleRateTest : public ParticleSystemTest,
+                         public ::testing::WithParamInterface<RateCase> {};
 
 TEST_P(ParticleRateTest, EmitsItsRateEverySecondAtAnyFrameLength) {
   ParticleSettings settings = LongLived();
@@ -91,7 +92,8 @@ TEST_P(ParticleRateTest, EmitsItsRateEverySecondAtAnyFrameLength) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ParticleRates, ParticleRateTest,
-                         ::testing::Values(RateCase{30.0f, 1.0f / 60.0f}, RateCase{30.0f, 1.0f / 30.0f},
+                         ::testing::Values(RateCase{30.0f, 1.0f / 60.0f},
+                                           RateCase{30.0f, 1.0f / 30.0f},
                                            RateCase{12.5f, 1.0f / 60.0f}, RateCase{200.0f, 0.025f},
                                            RateCase{7.0f, 0.25f}));
 
@@ -171,6 +173,18 @@ INSTANTIATE_TEST_SUITE_P(ParticleReplays, ParticleReplayTest,
                                            ReplayCase{"burst", 0.0f, 10},
                                            ReplayCase{"burstThenSteady", 20.0f, 5}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ParticleSystemTest, StoppingBeforeTheNextFrameCancelsTheBurst) {
+  ParticleSettings settings;
+  settings.burstCount = 10;
+  settings.emissionRate = 0.0f;
+  ParticleSystem& spray = Load(settings);
+  spray.Play();
+  spray.Stop();
+  Run(0.2f);
+  EXPECT_TRUE(spray.particles().empty());
+  EXPECT_FALSE(spray.IsAlive());
+}
 
 TEST_F(ParticleSystemTest, AOneShotSystemEmitsForItsDurationThenStops) {
   ParticleSettings settings = LongLived();

@@ -29,10 +29,7 @@ void ParticleSystem::Play() {
   pendingBurst_ = std::max(0, settings.burstCount);
 }
 
-void ParticleSystem::Stop() {
-  playing_ = false;
-  pendingBurst_ = 0;
-}
+void ParticleSystem::Stop() { playing_ = false; }
 
 void ParticleSystem::OnFrame() {
   const float seconds = engine().frameDelta();
