@@ -52,6 +52,12 @@ void PaintKit::Update() {
     EndStrokes();
     return;
   }
+  if (floor != strokeFloor_ || floor->generation() != strokeGeneration_) {
+    // Paint of an old surface is gone: no stroke may reach back to it.
+    EndStrokes();
+    strokeFloor_ = floor;
+    strokeGeneration_ = floor->generation();
+  }
   RenderTexture& surface = *floor->surface();
   StampDecals(surface, *area);
   NotifyReaders(surface, *area);

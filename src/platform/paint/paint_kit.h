@@ -56,6 +56,9 @@ class PaintKit {
   std::vector<PaintableTexture*> floors_;
   std::vector<Stroke> strokes_;
   std::vector<ColorReader*> readers_;
+  // The floor surface the strokes were painted on; a new one ends them all.
+  const PaintableTexture* strokeFloor_ = nullptr;
+  int strokeGeneration_ = 0;
 };
 
 }  // namespace platform

@@ -77,6 +77,7 @@ void PaintableTexture::CreateSurface() {
   else
     surface_ = std::make_unique<RenderTexture>(width_, height_);
   surface_->Clear(floorColor);
+  ++generation_;
   ShowOnFloor();
 }
 

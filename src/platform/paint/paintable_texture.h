@@ -36,6 +36,8 @@ class PaintableTexture : public Component {
   /// The painted surface, also the floor renderer's main texture; nullptr before first enable.
   RenderTexture* surface() { return surface_.get(); }
   const RenderTexture* surface() const { return surface_.get(); }
+  /// Counts the surfaces made so far: it changes whenever the floor starts clean.
+  int generation() const { return generation_; }
   /// Where the surface lies on the floor, or nothing without a surface or a floor renderer.
   std::optional<FloorArea> Area() const;
   /// The texel under world point `world`; false off the floor or without a surface.
@@ -58,6 +60,7 @@ class PaintableTexture : public Component {
   int width_ = 1024;
   int height_ = 1024;
   std::unique_ptr<RenderTexture> surface_;
+  int generation_ = 0;
 };
 
 }  // namespace platform
