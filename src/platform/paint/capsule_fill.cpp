@@ -1,0 +1,117 @@
+#include "platform/paint/capsule_fill.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/render/render_texture.h"
+
+namespace platform {
+
+namespace {
+
+// Below this squared length [world units²] a sweep is a single disc.
+constexpr float kStillSegment = 1e-10f;
+
+struct Span {
+  float lo = std::numeric_limits<float>::infinity();
+  float hi = -std::numeric_limits<float>::infinity();
+  bool empty() const { return !(lo <= hi); }
+  void Join(float a, float b) {
+    lo = std::min(lo, a);
+    hi = std::max(hi, b);
+  }
+};
+
+// The capsule cut along one row, measured from the segment's start.
+struct Sweep {
+  Vec2 from, delta;
+  float length2, length, radius, radius2;
+};
+
+// Values of p with lo <= coef * p <= hi; a zero coefficient keeps all or nothing.
+bool SolveLinear(float coef, float lo, float hi, float* pLo, float* pHi) {
+  if (std::abs(coef) < 1e-20f) {
+    *pLo = -std::numeric_limits<float>::infinity();
+    *pHi = std::numeric_limits<float>::infinity();
+    return lo <= 0.0f && 0.0f <= hi;
+  }
+  const float a = lo / coef, b = hi / coef;
+  *pLo = std::min(a, b);
+  *pHi = std::max(a, b);
+  return true;
+}
+
+void JoinDisc(Vec2 centre, float z, float radius2, Span* span) {
+  const float dz = z - centre.y;
+  const float left = radius2 - dz * dz;
+  if (left < 0.0f) return;
+  const float half = std::sqrt(left);
+  span->Join(centre.x - half, centre.x + half);
+}
+
+// The rectangle swept between the two end discs: projection onto the segment within its length
+// and distance from its line within the radius.
+void JoinBand(const Sweep& s, float z, Span* span) {
+  const float pz = z - s.from.y;
+  float aLo, aHi, bLo, bHi;
+  if (!SolveLinear(s.delta.x, -pz * s.delta.y, s.length2 - pz * s.delta.y, &aLo, &aHi)) return;
+  const float reach = s.radius * s.length;
+  if (!SolveLinear(s.delta.y, pz * s.delta.x - reach, pz * s.delta.x + reach, &bLo, &bHi)) return;
+  const float lo = std::max(aLo, bLo), hi = std::min(aHi, bHi);
+  if (lo <= hi) span->Join(s.from.x + lo, s.from.x + hi);
+}
+
+// First and last texel index whose centre lies in [lo, hi] given as texel coordinates, clipped.
+bool CentresWithin(float lo, float hi, int count, int* first, int* last) {
+  const float a = std::ceil(lo - 0.5f);
+  const float b = std::floor(hi - 0.5f);
+  if (!(a <= b) || b < 0.0f || a > static_cast<float>(count - 1)) return false;
+  *first = a < 0.0f ? 0 : static_cast<int>(a);
+  *last = b > static_cast<float>(count - 1) ? count - 1 : static_cast<int>(b);
+  return true;
+}
+
+}  // namespace
+
+void FillCapsule(RenderTexture& surface, const FloorArea& area, Vec2 from, Vec2 to, float radius,
+                 Color32 color) {
+  if (!(radius > 0.0f) || !area.valid()) return;
+  const float kx = area.texelsPerUnitX(), kz = area.texelsPerUnitZ();
+  int rowFirst, rowLast;
+  const float zLo = std::min(from.y, to.y) - radius, zHi = std::max(from.y, to.y) + radius;
+  if (!CentresWithin((zLo - area.minZ) * kz, (zHi - area.minZ) * kz, surface.height(), &rowFirst,
+                     &rowLast))
+    return;
+
+  Sweep s;
+  s.from = from;
+  s.delta = to - from;
+  s.length2 = glm::dot(s.delta, s.delta);
+  s.length = std::sqrt(s.length2);
+  s.radius = radius;
+  s.radius2 = radius * radius;
+  const bool moving = s.length2 > kStillSegment;
+
+  std::vector<Color32>& pixels = surface.pixels();
+  const int width = surface.width();
+  for (int row = rowFirst; row <= rowLast; ++row) {
+    const float z = area.minZ + (static_cast<float>(row) + 0.5f) / kz;
+    Span span;
+    JoinDisc(from, z, s.radius2, &span);
+    if (moving) {
+      JoinDisc(to, z, s.radius2, &span);
+      JoinBand(s, z, &span);
+    }
+    if (span.empty()) continue;
+    int first, last;
+    if (!CentresWithin((span.lo - area.minX) * kx, (span.hi - area.minX) * kx, width, &first,
+                       &last))
+      continue;
+    const auto rowStart = pixels.begin() + static_cast<std::ptrdiff_t>(row) * width;
+    std::fill(rowStart + first, rowStart + last + 1, color);
+  }
+  surface.MarkRowsChanged(rowFirst, rowLast + 1);
+}
+
+}  // namespace platform

@@ -1,0 +1,17 @@
+#pragma once
+// The one way paint reaches the surface: every texel whose centre lies within `radius` of the
+// segment from `from` to `to` (floor x, z) takes exactly `color`. No blending, no soft edge,
+// so a painted texel always reads back as the painter's 8-bit colour.
+#include "platform/core/math.h"
+#include "platform/paint/floor_area.h"
+#include "platform/render/color.h"
+
+namespace platform {
+
+class RenderTexture;
+
+/// Fills the capsule `from`-`to` of `radius` [world units] on `surface`, clipped to it.
+void FillCapsule(RenderTexture& surface, const FloorArea& area, Vec2 from, Vec2 to, float radius,
+                 Color32 color);
+
+}  // namespace platform
