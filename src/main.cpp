@@ -1,1 +1,61 @@
-int main() { return 0; }
+// brushclash: the command line. It picks a host and hands it the options; the hosts own the
+// frame loop.
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "hosts/cli.h"
+#include "hosts/headless/headless_host.h"
+#include "platform/settings/settings.h"
+#include "scene/content_error.h"
+
+namespace {
+
+int Fail(const std::string& message) {
+  std::cerr << "brushclash: " << message << '\n';
+  return 2;
+}
+
+int RunHeadless(hosts::CommandLine& cl) {
+  std::ofstream trace;
+  if (!cl.traceFile.empty()) {
+    trace.open(cl.traceFile, std::ios::trunc);
+    if (!trace) return Fail(cl.traceFile + ": cannot be written");
+    cl.options.trace = &trace;
+  }
+  if (!cl.inputFile.empty()) cl.options.input = hosts::InputScript::Load(cl.inputFile);
+  hosts::HeadlessHost host(cl.options);
+  for (const std::string& w : host.warnings()) std::cerr << "brushclash: warning: " << w << '\n';
+  if (cl.level) host.settings().SetInt("level", *cl.level);
+  const int status = host.Run();
+  if (trace.is_open() && !trace) return Fail(cl.traceFile + ": writing the trace failed");
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    hosts::CommandLine cl = hosts::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (cl.help) {
+      std::cout << hosts::HelpText();
+      return 0;
+    }
+    if (cl.version) {
+      std::cout << "brushclash " << BRUSHCLASH_VERSION << '\n';
+      return 0;
+    }
+    if (cl.options.contentDir.empty()) cl.options.contentDir = BRUSHCLASH_CONTENT_DIR;
+    if (cl.options.dataDir.empty()) cl.options.dataDir = platform::Settings::DefaultDataDir().string();
+    if (!cl.headless) return Fail("the window is not built yet; play with --headless (see --help)");
+    return RunHeadless(cl);
+  } catch (const scene::ContentError& e) {
+    return Fail(e.what());
+  } catch (const std::invalid_argument& e) {
+    return Fail(e.what());
+  } catch (const std::exception& e) {
+    std::cerr << "brushclash: " << e.what() << '\n';
+    return 1;
+  }
+}

@@ -47,12 +47,10 @@ void ReadArena(const JsonField& f, ArenaContent& a) {
   a.floorColor = floor["color"].Color();
   a.paintWidth = floor["paintWidth"].Int(16, 4096);
   a.paintHeight = floor["paintHeight"].Int(16, 4096);
-  a.floorLayer = floor["layer"].Int(0, 31);
 
   const JsonField walls = f["walls"];
   a.wallHeight = walls["height"].Float(0.1f, 50.0f);
   a.wallThickness = walls["thickness"].Float(0.1f, 10.0f);
-  a.wallLayer = walls["layer"].Int(0, 31);
   a.wallColor = walls["color"].Color();
 
   const JsonField obstacles = f["obstacles"];
@@ -87,7 +85,6 @@ void ReadArena(const JsonField& f, ArenaContent& a) {
   a.bumperTriggerMargin = bumper["triggerMargin"].Float(0.0f, 2.0f);
   a.pushBackSpeed = bumper["speed"].Float(0.0f, 100.0f);
   a.bumperColor = bumper["color"].Color();
-  a.bumperLayer = bumper["layer"].Int(0, 31);
 
   a.splashLife = f["splashLife"].Float(0.01f, 10.0f);
   const JsonField camera = f["camera"];
@@ -189,8 +186,8 @@ void ReadUi(const JsonField& f, UiContent& ui) {
   ui.winTitle = f["winTitle"].String();
   ui.loseTitle = f["loseTitle"].String();
   ui.nextLabel = f["nextLabel"].String();
+  ui.replayLabel = f["replayLabel"].String();
   ui.restartLabel = f["restartLabel"].String();
-  ui.startingTime = f["startingTime"].String();
   ui.barHeight = f["barHeight"].Float(8.0f, 400.0f);
   ui.rowHeight = f["rowHeight"].Float(8.0f, 400.0f);
 }

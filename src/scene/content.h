@@ -40,16 +40,13 @@ struct ArenaContent {
   platform::Vec2 floorSize{30.0f, 30.0f};  // [world units] along x and z
   platform::Color32 floorColor;
   int paintWidth = 1024, paintHeight = 1024;  // [texels]
-  int floorLayer = 8;
   float wallHeight = 2.0f, wallThickness = 1.0f;  // [world units]
-  int wallLayer = 9;
   platform::Color32 wallColor, obstacleColor;
   std::vector<BoxSpec> obstacles;
   std::vector<BumperSpec> bumpers;
   float bumperRadius = 0.8f, bumperHeight = 1.2f, bumperMass = 40.0f, bumperDamping = 2.0f;
   float bumperTriggerMargin = 0.25f;  // [world units] the push-back zone reaches past the drum
   float pushBackSpeed = 8.0f;
-  int bumperLayer = 9;
   platform::Color32 bumperColor;
   float splashLife = 0.65f;  // [seconds]
   platform::Vec3 cameraOffset{0.0f, 15.0f, -10.0f};
@@ -111,7 +108,7 @@ struct RivalShared {
 
 struct UiContent {
   int screenWidth = 1080, screenHeight = 1920;
-  std::string title, startHint, winTitle, loseTitle, nextLabel, restartLabel, startingTime;
+  std::string title, startHint, winTitle, loseTitle, nextLabel, replayLabel, restartLabel;
   float barHeight = 56.0f, rowHeight = 64.0f;
 };
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/engine.h"
 #include "platform/core/object.h"
 #include "platform/render/color.h"
 #include "platform/ui/image.h"

@@ -1,0 +1,98 @@
+#include "hosts/cli.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <limits>
+#include <stdexcept>
+
+namespace hosts {
+
+namespace {
+
+template <typename T>
+T Number(const std::string& flag, const std::string& text, T min, T max) {
+  T value{};
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < min || value > max)
+    throw std::invalid_argument(flag + " expects a number from " + std::to_string(min) + " to " +
+                                std::to_string(max) + ", not '" + text + "'");
+  return value;
+}
+
+double Seconds(const std::string& flag, const std::string& text) {
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (text.empty() || *end != '\0' || !(v > 0) || v > 86400)
+    throw std::invalid_argument(flag + " expects seconds above 0 (up to 86400), not '" + text + "'");
+  return v;
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+  CommandLine cl;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&]() -> const std::string& {
+      if (i + 1 >= args.size()) throw std::invalid_argument(a + " needs a value");
+      return args[++i];
+    };
+    if (a == "--help" || a == "-h") cl.help = true;
+    else if (a == "--version") cl.version = true;
+    else if (a == "--headless") cl.headless = true;
+    else if (a == "--autopilot") cl.options.autopilot = true;
+    else if (a == "--fps") cl.options.fps = Number<int>(a, value(), 1, 1000);
+    else if (a == "--seed") cl.options.seed = Number<std::uint64_t>(a, value(), 0, std::numeric_limits<std::uint64_t>::max());
+    else if (a == "--input") cl.inputFile = value();
+    else if (a == "--trace") cl.traceFile = value();
+    else if (a == "--data-dir") cl.options.dataDir = value();
+    else if (a == "--content") cl.options.contentDir = value();
+    else if (a == "--max-seconds") cl.options.maxSeconds = Seconds(a, value());
+    else if (a == "--matches") cl.options.matches = Number<int>(a, value(), 1, 100000);
+    else if (a == "--level") cl.level = Number<int>(a, value(), 1, 1000000);
+    else if (a == "--then") {
+      const std::string& then = value();
+      if (then == "next") cl.options.then = Then::Next;
+      else if (then == "restart") cl.options.then = Then::Restart;
+      else throw std::invalid_argument("--then expects next or restart, not '" + then + "'");
+    } else {
+      throw std::invalid_argument("unknown argument '" + a + "' (see --help)");
+    }
+  }
+  if (cl.options.autopilot && !cl.inputFile.empty())
+    throw std::invalid_argument("--autopilot and --input both steer the player: give one");
+  if (cl.options.matches > 1 && cl.options.then == Then::Stop) cl.options.then = Then::Next;
+  return cl;
+}
+
+std::string HelpText() {
+  return R"(brushclash: paint the arena, dodge the rivals, own the floor.
+
+Usage:
+  brushclash [options]              play in a window (not built yet: use --headless)
+  brushclash --headless [options]   play without a window
+
+Headless options:
+  --autopilot          a bot plays through the pointer, as a person would
+  --input FILE         a scripted pointer (see README.md for the format)
+  --fps N              fixed frame rate, frames of 1/N s (default 60)
+  --seed N             seed of the shared random generator (default 1)
+  --level N            store N as the current level before playing
+  --matches K          play K matches (default 1)
+  --then next|restart  after a match, press the result screen's next-level or
+                       try-again control 1 s after it shows (default next)
+  --max-seconds S      stop a scene after S seconds of game time (default 120);
+                       with more matches to play, the scene is played again
+  --trace FILE         write the match trace (JSON lines) to FILE
+
+Common options:
+  --data-dir DIR       settings.json and analytics.jsonl (default
+                       $XDG_DATA_HOME/brushclash or ~/.local/share/brushclash)
+  --content DIR        levels.json and scene.json (default: the game's content)
+  --help, --version
+
+Exit status: 0 after a normal run, 2 on bad arguments or bad content.
+)";
+}
+
+}  // namespace hosts

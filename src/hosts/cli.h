@@ -1,0 +1,28 @@
+#pragma once
+// The command line of brushclash: parsed into what the hosts need, or rejected with one clear
+// reason.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "hosts/headless/headless_host.h"
+
+namespace hosts {
+
+struct CommandLine {
+  bool help = false;
+  bool version = false;
+  bool headless = false;
+  std::optional<int> level;  // stored as the current level before the run
+  std::string inputFile;
+  std::string traceFile;
+  HeadlessOptions options;
+};
+
+/// Parses the arguments after the program name; bad arguments throw std::invalid_argument.
+CommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+/// The text of --help.
+std::string HelpText();
+
+}  // namespace hosts

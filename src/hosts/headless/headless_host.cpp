@@ -1,0 +1,150 @@
+#include "hosts/headless/headless_host.h"
+
+#include <cmath>
+#include <ostream>
+
+#include "hosts/headless/autopilot.h"
+#include "match/game_manager.h"
+#include "platform/analytics/analytics.h"
+#include "platform/settings/settings.h"
+#include "platform/ui/button.h"
+#include "scene/content.h"
+#include "scene/scene_assembly.h"
+#include "screens/ui_manager.h"
+
+namespace hosts {
+
+namespace {
+// Without a limit of its own, a scene that nobody plays stops after this much game time.
+constexpr double kDefaultSceneLimit = 120.0;
+// The host presses the result screen's control this long after the screen shows [seconds].
+constexpr double kPressDelay = 1.0;
+
+platform::TraceFields ReportFields(const platform::AnalyticsReport& r) {
+  if (r.report == "level_finished")
+    return {{"report", r.report}, {"won", r.won}, {"score", r.score}, {"level", r.level}};
+  return {{"report", r.report}, {"level", r.level}};
+}
+}  // namespace
+
+HeadlessHost::HeadlessHost(HeadlessOptions options) : options_(std::move(options)) {
+  content_ = scene::LoadContent(options_.contentDir);
+  warnings_ = content_->warnings;
+  settings_ = std::make_unique<platform::Settings>(options_.dataDir);
+  if (!settings_->Warning().empty()) warnings_.push_back(settings_->Warning());
+  analytics_ = std::make_unique<platform::Analytics>();
+  analytics_->OpenFile(options_.dataDir);
+  if (!analytics_->Warning().empty()) warnings_.push_back(analytics_->Warning());
+
+  engine_ = std::make_unique<platform::Engine>(options_.seed);
+  engine_->UseSettings(*settings_);
+  engine_->UseAnalytics(*analytics_);
+  engine_->trace().WriteTo(options_.trace);
+  engine_->trace().KeepInMemory(options_.keepTrace);
+  analytics_->SetListener(
+      [this](const platform::AnalyticsReport& r) { engine_->trace().Emit("report", ReportFields(r)); });
+  const scene::Content* content = content_.get();
+  engine_->SetSceneBuilder([content](platform::Engine& e, int) { scene::BuildGameScene(e, *content); });
+  const int width = options_.input ? options_.input->width : 1080;
+  const int height = options_.input ? options_.input->height : 1920;
+  engine_->input().SetScreen(width, height);
+  // The bot has its own generator: switching it on must not change what the rivals draw.
+  if (options_.autopilot) autopilot_ = std::make_unique<Autopilot>(options_.seed * 7919 + 17);
+}
+
+HeadlessHost::~HeadlessHost() {
+  // The engine's components refer to the content; they go first.
+  engine_.reset();
+}
+
+void HeadlessHost::Start() {
+  engine_->LoadSceneNow(0);
+  results_.push_back({engine_->sceneLoads(), game::GameManager::Instance->levelNumber, "none", 0.0});
+  resultShownFrame_ = -1;
+}
+
+void HeadlessHost::FeedPointer() {
+  platform::Input& input = engine_->input();
+  if (autopilot_) {
+    const Autopilot::PointerState p = autopilot_->Next(*engine_, input.ScreenWidth(), input.ScreenHeight());
+    input.SetPointer(p.held, p.position);
+    return;
+  }
+  const InputStep* step = options_.input ? options_.input->At(engine_->time().frame) : nullptr;
+  if (step)
+    input.SetPointer(step->down, step->position);
+  else
+    input.SetPointer(false, input.Position());
+}
+
+void HeadlessHost::StepFrames(int frames) {
+  for (int i = 0; i < frames; ++i) {
+    const int loadsBefore = engine_->sceneLoads();
+    FeedPointer();
+    engine_->RunFrame(frameSeconds());
+    if (engine_->sceneLoads() != loadsBefore) {
+      results_.push_back({engine_->sceneLoads(), game::GameManager::Instance->levelNumber, "none", 0.0});
+      resultShownFrame_ = -1;
+    } else {
+      TrackResult();
+    }
+  }
+}
+
+void HeadlessHost::TrackResult() {
+  const game::UIManager* screens = game::UIManager::Instance;
+  MatchResult& current = results_.back();
+  current.seconds = engine_->time().now;
+  const bool win = screens->winPanel->activeSelf(), lose = screens->losePanel->activeSelf();
+  if (!win && !lose) return;
+  current.result = lose ? "lose" : "win";
+  if (resultShownFrame_ < 0) resultShownFrame_ = static_cast<int>(engine_->time().frame);
+}
+
+void HeadlessHost::PressResultControl() {
+  // The win screen offers the next level or the same again, the lose screen another try.
+  const bool won = results_.back().result == "win";
+  const char* control = !won ? "restartButton" : options_.then == Then::Next ? "nextButton" : "replayButton";
+  engine_->Find(control)->GetComponent<platform::Button>()->Press();
+}
+
+int HeadlessHost::Run() {
+  Start();
+  const double limit = options_.maxSeconds > 0 ? options_.maxSeconds : kDefaultSceneLimit;
+  const int pressFrames = static_cast<int>(std::lround(kPressDelay * options_.fps));
+  for (;;) {
+    StepFrames(1);
+    const bool lastMatch = static_cast<int>(results_.size()) >= options_.matches;
+    const bool shownLongEnough =
+        resultShownFrame_ >= 0 && engine_->time().frame - resultShownFrame_ >= pressFrames;
+    if (shownLongEnough) {
+      if (lastMatch) break;
+      PressResultControl();
+      resultShownFrame_ = -1;
+      continue;
+    }
+    if (engine_->time().now >= limit - 1e-9) {
+      if (lastMatch) break;
+      // A scene cut short by the limit is played again, so the run still ends.
+      engine_->LoadScene(0);
+    }
+  }
+  WriteSummary();
+  return 0;
+}
+
+void HeadlessHost::WriteSummary() {
+  platform::TraceFields matches = platform::TraceFields::array();
+  int wins = 0, losses = 0;
+  for (const MatchResult& r : results_) {
+    matches.push_back({{"match", r.match}, {"level", r.level}, {"result", r.result},
+                       {"seconds", std::round(r.seconds * 1000.0) / 1000.0}});
+    wins += r.result == "win";
+    losses += r.result == "lose";
+  }
+  engine_->trace().Emit("summary", {{"matches", matches}, {"wins", wins}, {"losses", losses},
+                                    {"seed", options_.seed}, {"fps", options_.fps}});
+  if (options_.trace) options_.trace->flush();
+}
+
+}  // namespace hosts

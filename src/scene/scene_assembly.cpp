@@ -1,0 +1,188 @@
+#include "scene/scene_assembly.h"
+
+#include "arena/camera_follow.h"
+#include "arena/fix_mobile_depth.h"
+#include "arena/ground.h"
+#include "match/game_manager.h"
+#include "platform/core/engine.h"
+#include "platform/nav/nav_world.h"
+#include "platform/paint/paintable_texture.h"
+#include "platform/physics/body.h"
+#include "platform/physics/box_collider.h"
+#include "platform/physics/physics_world.h"
+#include "platform/render/camera.h"
+#include "platform/render/renderer.h"
+#include "player/player.h"
+#include "scene/content.h"
+#include "scene/layers.h"
+#include "scene/ui_layout.h"
+#include "screens/ui_manager.h"
+#include "territory/pixel_counter.h"
+
+namespace scene {
+
+using platform::Color32;
+using platform::Engine;
+using platform::Object;
+using platform::Renderer;
+using platform::ToFloat;
+using platform::Vec3;
+
+namespace {
+
+struct Arena {
+  Object* floor = nullptr;
+  Renderer* floorRenderer = nullptr;
+  platform::PaintableTexture* paint = nullptr;
+  Renderer* fog = nullptr;
+  std::vector<platform::NavBox> walkable, obstacles;
+};
+
+Object& SolidBox(Engine& e, const std::string& name, Vec3 center, Vec3 size, float yaw, int layer,
+                 Color32 color) {
+  Object& o = e.CreateObject(name);
+  o.SetLayer(layer);
+  o.transform().localPosition = center;
+  o.transform().localRotation = platform::EulerDegrees(0, yaw, 0);
+  o.AddComponent<platform::BoxCollider>(size);
+  Renderer& r = o.AddComponent<Renderer>();
+  r.size = size;
+  r.material().color = ToFloat(color);
+  return o;
+}
+
+platform::NavBox NavBoxOf(Vec3 center, Vec3 size, float yaw) {
+  return {center, size * 0.5f, platform::EulerDegrees(0, yaw, 0)};
+}
+
+void BuildFloor(Engine& e, const ArenaContent& a, Arena& arena) {
+  const Vec3 size{a.floorSize.x, 1.0f, a.floorSize.y};
+  const Vec3 center{0.0f, -0.5f, 0.0f};
+  Object& floor = SolidBox(e, "floor", center, size, 0.0f, layers::kGround, a.floorColor);
+  arena.floor = &floor;
+  arena.floorRenderer = floor.GetComponent<Renderer>();
+  floor.AddComponent<game::Ground>();
+  auto& paint = floor.AddComponent<platform::PaintableTexture>();
+  paint.floorColor = a.floorColor;
+  paint.SetSize(a.paintWidth, a.paintHeight);
+  paint.SetEnabled(false);  // painting starts with the match
+  arena.paint = &paint;
+  arena.walkable.push_back(NavBoxOf(center, size, 0.0f));
+}
+
+void BuildWalls(Engine& e, const ArenaContent& a, Arena& arena) {
+  const float hx = a.floorSize.x / 2, hz = a.floorSize.y / 2, t = a.wallThickness, h = a.wallHeight;
+  struct Wall {
+    const char* name;
+    Vec3 center, size;
+  };
+  const Wall walls[] = {
+      {"wall-north", {0, h / 2, hz + t / 2}, {a.floorSize.x + 2 * t, h, t}},
+      {"wall-south", {0, h / 2, -hz - t / 2}, {a.floorSize.x + 2 * t, h, t}},
+      {"wall-east", {hx + t / 2, h / 2, 0}, {t, h, a.floorSize.y}},
+      {"wall-west", {-hx - t / 2, h / 2, 0}, {t, h, a.floorSize.y}},
+  };
+  for (const Wall& w : walls) {
+    SolidBox(e, w.name, w.center, w.size, 0.0f, layers::kWall, a.wallColor);
+    arena.obstacles.push_back(NavBoxOf(w.center, w.size, 0.0f));
+  }
+  for (const BoxSpec& box : a.obstacles) {
+    SolidBox(e, box.name, box.center, box.size, box.yaw, layers::kWall, a.obstacleColor);
+    arena.obstacles.push_back(NavBoxOf(box.center, box.size, box.yaw));
+  }
+}
+
+// A drum: a heavy loose body that the player bounces off. Its push-back zone is a trigger a
+// little larger than the drum, on a child, so the drum's own body is the zone's parent's.
+void BuildBumpers(Engine& e, const ArenaContent& a) {
+  const Vec3 size{a.bumperRadius * 2, a.bumperHeight, a.bumperRadius * 2};
+  for (const BumperSpec& b : a.bumpers) {
+    Object& drum = SolidBox(e, b.name, b.position + Vec3(0, a.bumperHeight / 2, 0), size, b.yaw,
+                            layers::kWall, a.bumperColor);
+    platform::Body::Settings s;
+    s.mass = a.bumperMass;
+    s.linearDamping = a.bumperDamping;
+    s.freezeRotation = true;
+    drum.AddComponent<platform::Body>(s);
+    Object& zone = e.CreateObject(b.name + "-zone", &drum);
+    zone.SetLayer(layers::kPushBack);
+    const float m = a.bumperTriggerMargin * 2;
+    zone.AddComponent<platform::BoxCollider>(size + Vec3(m, 0, m)).SetTrigger(true);
+  }
+}
+
+void BuildFog(Engine& e, const ArenaContent& a, Arena& arena) {
+  Object& fog = e.CreateObject("fog");
+  fog.transform().localPosition = Vec3(0, a.fogHeight, 0);
+  Renderer& r = fog.AddComponent<Renderer>();
+  r.shape = Renderer::Shape::Plane;
+  r.size = Vec3(a.fogSize.x, 0.0f, a.fogSize.y);
+  r.material().color = ToFloat(a.fogColor);
+  arena.fog = &r;
+}
+
+void ApplyLayerMatrix(Engine& e, const Content& c) {
+  for (const auto& [a, b] : c.layersApart) e.physics().SetLayersCollide(a, b, false);
+}
+
+void BuildNavigation(Engine& e, const ArenaContent& a, const Arena& arena) {
+  platform::NavBuildSettings s;
+  s.cellSize = a.navCellSize;
+  s.cellHeight = a.navCellHeight;
+  s.agentRadius = a.navAgentRadius;
+  s.agentHeight = a.navAgentHeight;
+  s.agentMaxClimb = a.navAgentMaxClimb;
+  e.nav().Build(arena.walkable, arena.obstacles, s);
+}
+
+Object& BuildCamera(Engine& e, const ArenaContent& a, Object& camPoint) {
+  Object& cameraObject = e.CreateObject("camera");
+  auto& camera = cameraObject.AddComponent<platform::Camera>();
+  camera.fieldOfView = a.cameraFieldOfView;
+  camera.aspect = a.cameraAspect;
+  cameraObject.AddComponent<game::FixMobileDepth>();
+  auto& follow = cameraObject.AddComponent<game::CameraFollow>();
+  follow.target = &camPoint;
+  follow.offset = a.cameraOffset;
+  follow.followRate = a.cameraFollowRate;
+  return cameraObject;
+}
+
+}  // namespace
+
+void BuildGameScene(Engine& e, const Content& c) {
+  ApplyLayerMatrix(e, c);
+  // The screens' creation step must run before the match controller's.
+  UiLayout ui = BuildUi(e, c);
+
+  Object& matchObject = e.CreateObject("match");
+  auto& match = matchObject.AddComponent<game::GameManager>();
+  for (const game::Level& level : c.levels) match.levels.push_back(&level);
+  match.levelTime = c.match.levelTime;
+  match.attackTime = c.match.attackTime;
+  match.peaceTime = c.match.peaceTime;
+  match.fogColors = c.match.fogColors;
+  WireResultControls(ui, match);
+
+  Arena arena;
+  BuildFloor(e, c.arena, arena);
+  BuildWalls(e, c.arena, arena);
+  BuildBumpers(e, c.arena);
+  BuildFog(e, c.arena, arena);
+  match.paintableTexture = arena.paint;
+  match.fog = arena.fog;
+
+  Object& camPoint = e.CreateObject("camPoint");
+  camPoint.transform().localPosition = c.player.spawn;
+  match.camPoint = &camPoint;
+  Object& playerObject = e.Instantiate(c.playerTemplate);
+  playerObject.GetComponent<game::Player>()->camPoint = &camPoint;
+  BuildCamera(e, c.arena, camPoint);
+
+  Object& counterObject = e.CreateObject("counter");
+  counterObject.AddComponent<game::PixelCounter>().renderer = arena.floorRenderer;
+
+  BuildNavigation(e, c.arena, arena);
+}
+
+}  // namespace scene

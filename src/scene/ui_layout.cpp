@@ -1,0 +1,131 @@
+#include "scene/ui_layout.h"
+
+#include <string>
+
+#include "match/game_manager.h"
+#include "platform/core/engine.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image.h"
+#include "platform/ui/text.h"
+#include "platform/ui/vertical_list.h"
+#include "scene/content.h"
+#include "screens/ui_manager.h"
+
+namespace scene {
+
+using platform::Engine;
+using platform::Object;
+using platform::Vec3;
+
+namespace {
+
+// Widget positions are in pixels of the reference screen, from its centre, y up.
+Object& Widget(Engine& e, Object& parent, const std::string& name, Vec3 at) {
+  Object& o = e.CreateObject(name, &parent);
+  o.transform().localPosition = at;
+  return o;
+}
+
+platform::Text& Label(Engine& e, Object& parent, const std::string& name, Vec3 at,
+                      const std::string& text, float size, const std::string& traceName = "") {
+  platform::Text& t = Widget(e, parent, name, at).AddComponent<platform::Text>();
+  t.SetInitialText(text);
+  t.fontSize = size;
+  t.align = platform::TextAlign::Center;
+  t.traceName = traceName;
+  return t;
+}
+
+Object& Panel(Engine& e, Object& canvas, const std::string& name) {
+  Object& panel = Widget(e, canvas, name, Vec3(0));
+  panel.SetActive(false);
+  return panel;
+}
+
+// One standings bar: a tinted image with the painter's text on it.
+void Bar(Engine& e, Object& parent, const std::string& name, Vec3 at, float height,
+         const std::string& textTrace, const std::string& colorTrace, platform::Text** text,
+         platform::Image** image) {
+  Object& bar = Widget(e, parent, name, at);
+  *image = &bar.AddComponent<platform::Image>();
+  (*image)->width = 460.0f;
+  (*image)->height = height;
+  (*image)->traceName = colorTrace;
+  *text = &Label(e, bar, name + "-text", Vec3(0), "", height * 0.6f, textTrace);
+}
+
+platform::Button& ResultButton(Engine& e, Object& panel, const std::string& name,
+                               const std::string& label, float y) {
+  Object& o = Widget(e, panel, name, Vec3(0, y, 0));
+  auto& image = o.AddComponent<platform::Image>();
+  image.width = 520.0f;
+  image.height = 120.0f;
+  Label(e, o, name + "-label", Vec3(0), label, 64.0f);
+  return o.AddComponent<platform::Button>();
+}
+
+}  // namespace
+
+UiLayout BuildUi(Engine& e, const Content& c) {
+  const UiContent& ui = c.ui;
+  const float top = ui.screenHeight * 0.5f;
+  UiLayout layout;
+  Object& screensObject = e.CreateObject("screens");
+  game::UIManager& screens = screensObject.AddComponent<game::UIManager>();
+  layout.screens = &screens;
+  Object& canvas = Widget(e, screensObject, "canvas", Vec3(0));
+
+  screens.levelText = &Label(e, canvas, "levelText", Vec3(0, top - 70, 0), "", 56.0f, "levelText");
+
+  Object& start = Panel(e, canvas, "startPanel");
+  Label(e, start, "title", Vec3(0, top * 0.4f, 0), ui.title, 120.0f);
+  Label(e, start, "hint", Vec3(0, -top * 0.5f, 0), ui.startHint, 52.0f);
+  screens.startPanel = &start;
+
+  Object& play = Panel(e, canvas, "playPanel");
+  screens.timeText = &Label(e, play, "timeText", Vec3(0, top - 150, 0), "", 72.0f, "timeText");
+  const float barTop = top - 250, step = ui.barHeight + 12;
+  Bar(e, play, "playerBar", Vec3(-260, barTop, 0), ui.barHeight, "playerSliderText", "playerSliderColor",
+      &screens.playerSliderText, &screens.playerSliderColor);
+  for (int k = 0; k < 3; ++k) {
+    platform::Text* text = nullptr;
+    platform::Image* image = nullptr;
+    const std::string index = "[" + std::to_string(k) + "]";
+    Bar(e, play, "rivalBar" + std::to_string(k), Vec3(260, barTop - step * k, 0), ui.barHeight,
+        "slidersText" + index, "slidersColors" + index, &text, &image);
+    screens.slidersText.push_back(text);
+    screens.slidersColors.push_back(image);
+  }
+  screens.playPanel = &play;
+
+  Object& win = Panel(e, canvas, "winPanel");
+  Label(e, win, "title", Vec3(0, top * 0.55f, 0), ui.winTitle, 110.0f);
+  Object& winBoard = Widget(e, win, "winLeaderBoard", Vec3(0, top * 0.35f, 0));
+  winBoard.AddComponent<platform::VerticalList>().rowHeight = ui.rowHeight;
+  screens.winLeaderBoard = &winBoard;
+  layout.next = &ResultButton(e, win, "nextButton", ui.nextLabel, -top * 0.62f);
+  layout.replay = &ResultButton(e, win, "replayButton", ui.replayLabel, -top * 0.80f);
+  screens.winPanel = &win;
+
+  Object& lose = Panel(e, canvas, "losePanel");
+  Label(e, lose, "title", Vec3(0, top * 0.55f, 0), ui.loseTitle, 110.0f);
+  Object& loseBoard = Widget(e, lose, "loseLeaderBoard", Vec3(0, top * 0.35f, 0));
+  loseBoard.AddComponent<platform::VerticalList>().rowHeight = ui.rowHeight;
+  screens.loseLeaderBoard = &loseBoard;
+  layout.restart = &ResultButton(e, lose, "restartButton", ui.restartLabel, -top * 0.62f);
+  screens.losePanel = &lose;
+
+  screens.sliderPrefab = &c.boardRowTemplate;
+  return layout;
+}
+
+void WireResultControls(const UiLayout& ui, game::GameManager& match) {
+  ui.next->target = &match;
+  ui.next->method = "Next";
+  for (platform::Button* again : {ui.replay, ui.restart}) {
+    again->target = &match;
+    again->method = "Restart";
+  }
+}
+
+}  // namespace scene
