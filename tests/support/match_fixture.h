@@ -1,0 +1,93 @@
+#pragma once
+// A real match on the real content, driven through the headless host with scripted input and
+// fixed frame times, in a fresh data folder that is removed afterwards.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "hosts/headless/headless_host.h"
+#include "match/game_manager.h"
+#include "player/player.h"
+#include "screens/ui_manager.h"
+
+namespace testing_support {
+
+/// A data folder of its own, removed with the object.
+class TempDir {
+ public:
+  TempDir() {
+    static std::atomic<int> counter{0};
+    path_ = std::filesystem::temp_directory_path() /
+            ("brushclash-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  const std::filesystem::path& path() const { return path_; }
+  std::string str() const { return path_.string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+/// A tap at `frame` (down for one frame) in the middle of the screen.
+inline hosts::InputScript TapAt(long frame, float x = 540, float y = 960) {
+  hosts::InputScript s;
+  s.steps = {{frame, true, {x, y}}, {frame + 1, false, {x, y}}};
+  return s;
+}
+
+/// Options for a host on the game's own content in `data`.
+inline hosts::HeadlessOptions MatchOptions(const TempDir& data, std::uint64_t seed = 1, int fps = 60) {
+  hosts::HeadlessOptions o;
+  o.contentDir = BRUSHCLASH_CONTENT_DIR;
+  o.dataDir = data.str();
+  o.seed = seed;
+  o.fps = fps;
+  o.keepTrace = true;
+  return o;
+}
+
+/// The trace lines of one event kind.
+inline std::vector<platform::TraceFields> Events(const platform::Trace& trace, const std::string& event) {
+  std::vector<platform::TraceFields> out;
+  for (const auto& line : trace.lines())
+    if (line["event"] == event) out.push_back(line);
+  return out;
+}
+
+/// A started match: the scene is loaded, frame 0 not yet run.
+class MatchTest : public ::testing::Test {
+ protected:
+  void StartMatch(hosts::HeadlessOptions options) {
+    host_ = std::make_unique<hosts::HeadlessHost>(std::move(options));
+    host_->Start();
+  }
+  void StartMatch(std::optional<hosts::InputScript> input = TapAt(0), std::uint64_t seed = 1, int fps = 60) {
+    hosts::HeadlessOptions o = MatchOptions(data_, seed, fps);
+    o.input = std::move(input);
+    StartMatch(std::move(o));
+  }
+  hosts::HeadlessHost& host() { return *host_; }
+  void Frames(int n) { host_->StepFrames(n); }
+  /// Frames of `seconds` at the host's frame rate, rounded to whole frames.
+  void Seconds(double seconds) { Frames(static_cast<int>(seconds / host_->frameSeconds() + 0.5)); }
+  std::vector<platform::TraceFields> Events(const std::string& event) const {
+    return testing_support::Events(host_->engine().trace(), event);
+  }
+  game::GameManager& match() { return *game::GameManager::Instance; }
+  game::UIManager& screens() { return *game::UIManager::Instance; }
+  game::Player& player() { return *game::Player::Instance; }
+
+  TempDir data_;
+  std::unique_ptr<hosts::HeadlessHost> host_;
+};
+
+}  // namespace testing_support
