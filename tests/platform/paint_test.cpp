@@ -119,6 +119,28 @@ TEST_F(PaintScene, TheFloorIsPaintedOnlyOnceItsTextureIsEnabled) {
   EXPECT_EQ(ColorAt({0, 0, 0}), kBlue);
 }
 
+TEST(PaintFloor, AFloorLeftEnabledInContentHasItsSurfaceFromTheStart) {
+  Engine engine;
+  PaintableTexture* paintable = nullptr;
+  Renderer* renderer = nullptr;
+  engine.SetSceneBuilder([&](Engine& e, int) {
+    Object& floor = e.CreateObject("Floor");
+    renderer = &floor.AddComponent<Renderer>();
+    renderer->size = {30, 0, 30};
+    paintable = &floor.AddComponent<PaintableTexture>();
+    paintable->floorColor = kFloor;
+    paintable->SetSize(64, 32);
+  });
+  engine.LoadSceneNow(0);
+  ASSERT_NE(paintable->surface(), nullptr);
+  EXPECT_EQ(paintable->surface()->width(), 64);
+  EXPECT_EQ(CountOf(*paintable->surface(), kFloor), 64u * 32u);
+  EXPECT_EQ(renderer->material().mainTexture, paintable->surface());
+  const int generation = paintable->generation();
+  engine.RunFrame(kFrame);
+  EXPECT_EQ(paintable->generation(), generation) << "the first frame does not clear it again";
+}
+
 TEST_F(PaintScene, TexelsMapFromTheFloorRenderersWorldBox) {
   Load(nullptr, {30, 20}, 300, 100, {100, 0, 50});
   paintable_->SetEnabled(true);

@@ -1,7 +1,387 @@
 #include "platform/nav/nav_world.h"
 
+#include <DetourAlloc.h>
+#include <DetourCrowd.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <glm/gtc/constants.hpp>
+#include <limits>
+
+#include "platform/core/engine.h"
+#include "platform/nav/nav_agent.h"
+#include "platform/nav/nav_mesh_baker.h"
+
 namespace platform {
-NavWorld::NavWorld(Engine& engine) : engine_(engine) {}
-NavWorld::~NavWorld() = default;
-void NavWorld::Update(float) { (void)engine_; }
+
+namespace {
+
+// Game code that moves an agent's object further than this from where the agent put it (a
+// knock-back, a respawn) has teleported it: the agent starts again from there.
+constexpr float kTeleportDistance = 0.5f;
+// An agent this close to its stopping point has arrived and brakes to a halt.
+constexpr float kArrivalSlack = 0.02f;
+// Below this speed an agent keeps the heading it has rather than turn to a jitter.
+constexpr float kTurnSpeed = 0.1f;
+// Search nodes for the one-off path queries of the helpers.
+constexpr int kQueryNodes = 2048;
+constexpr int kMaxPathPolys = 256;
+
+struct NavMeshFree {
+  void operator()(dtNavMesh* p) const { dtFreeNavMesh(p); }
+};
+struct QueryFree {
+  void operator()(dtNavMeshQuery* p) const { dtFreeNavMeshQuery(p); }
+};
+struct CrowdFree {
+  void operator()(dtCrowd* p) const { dtFreeCrowd(p); }
+};
+
+const float* Ptr(const Vec3& v) { return &v.x; }
+float* Ptr(Vec3& v) { return &v.x; }
+Vec3 ToVec3(const float* p) { return Vec3(p[0], p[1], p[2]); }
+
+}  // namespace
+
+struct NavWorld::Impl {
+  // Declared in the order they depend on each other: the crowd goes first.
+  std::unique_ptr<dtNavMesh, NavMeshFree> mesh;
+  std::unique_ptr<dtNavMeshQuery, QueryFree> query;
+  std::unique_ptr<dtCrowd, CrowdFree> crowd;
+  dtQueryFilter filter;
+  Vec3 boundsMin{0.0f};
+  Vec3 boundsMax{0.0f};
+  float searchStart = 1.0f;
+  float searchHeight = 2.0f;
+
+  /// The mesh point nearest `p` no further than `range`; boxes widen from small to `range`.
+  bool Nearest(Vec3 p, float range, dtPolyRef* ref, Vec3* onMesh) const;
+  /// A range that reaches every part of the mesh from `p`.
+  float Everywhere(Vec3 p) const;
+};
+
+bool NavWorld::Impl::Nearest(Vec3 p, float range, dtPolyRef* ref, Vec3* onMesh) const {
+  *ref = 0;
+  if (!query || !(range >= 0.0f)) return false;
+  float reach = std::min(searchStart, range);
+  for (;;) {
+    const Vec3 extents(reach, std::max(reach, searchHeight), reach);
+    dtPolyRef found = 0;
+    Vec3 point(0.0f);
+    query->findNearestPoly(Ptr(p), Ptr(extents), &filter, &found, Ptr(point));
+    if (found && glm::distance(p, point) <= range) {
+      *ref = found;
+      *onMesh = point;
+      return true;
+    }
+    if (reach >= range) return false;
+    reach = std::min(reach * 4.0f, range);
+  }
+}
+
+float NavWorld::Impl::Everywhere(Vec3 p) const {
+  const Vec3 outside = glm::max(glm::max(boundsMin - p, p - boundsMax), Vec3(0.0f));
+  return glm::length(outside) + glm::distance(boundsMin, boundsMax) + 1.0f;
+}
+
+NavWorld::NavWorld(Engine& engine) : engine_(engine), impl_(std::make_unique<Impl>()) {}
+
+NavWorld::~NavWorld() {
+  for (NavAgent* agent : agents_) agent->crowdIndex_ = -1;
+}
+
+// --- The mesh ------------------------------------------------------------------------------
+
+bool NavWorld::Build(const std::vector<NavBox>& walkable, const std::vector<NavBox>& obstacles,
+                     const NavBuildSettings& settings) {
+  // The old crowd goes with the old mesh; agents rejoin the new one at the next update.
+  for (NavAgent* agent : agents_) {
+    agent->crowdIndex_ = -1;
+    agent->velocity_ = Vec3(0.0f);
+    agent->destinationPlaced_ = false;
+    agent->arrived_ = false;
+  }
+  impl_ = std::make_unique<Impl>();
+  settings_ = settings;
+  settings_.maxAgents = std::max(1, settings_.maxAgents);
+
+  const std::vector<unsigned char> tile = NavMeshBaker(settings_).Bake(walkable, obstacles);
+  if (tile.empty()) return false;
+
+  std::unique_ptr<dtNavMesh, NavMeshFree> mesh(dtAllocNavMesh());
+  auto* data = static_cast<unsigned char*>(dtAlloc(static_cast<int>(tile.size()), DT_ALLOC_PERM));
+  if (!mesh || !data) {
+    dtFree(data);
+    return false;
+  }
+  std::memcpy(data, tile.data(), tile.size());
+  if (dtStatusFailed(mesh->init(data, static_cast<int>(tile.size()), DT_TILE_FREE_DATA))) {
+    dtFree(data);
+    return false;
+  }
+  std::unique_ptr<dtNavMeshQuery, QueryFree> query(dtAllocNavMeshQuery());
+  if (!query || dtStatusFailed(query->init(mesh.get(), kQueryNodes))) return false;
+  std::unique_ptr<dtCrowd, CrowdFree> crowd(dtAllocCrowd());
+  if (!crowd ||
+      !crowd->init(settings_.maxAgents, std::max(settings_.agentRadius, 0.1f), mesh.get()))
+    return false;
+
+  const dtMeshTile* t = static_cast<const dtNavMesh*>(mesh.get())->getTile(0);
+  impl_->boundsMin = ToVec3(t->header->bmin);
+  impl_->boundsMax = ToVec3(t->header->bmax);
+  impl_->searchStart = std::max(settings_.agentRadius * 2.0f, 4.0f * settings_.cellSize);
+  impl_->searchHeight = settings_.agentHeight;
+  impl_->mesh = std::move(mesh);
+  impl_->query = std::move(query);
+  impl_->crowd = std::move(crowd);
+  return true;
+}
+
+bool NavWorld::built() const { return impl_->crowd != nullptr; }
+
+bool NavWorld::SamplePosition(Vec3 near, float maxDistance, Vec3* onMesh) const {
+  if (!built()) return false;
+  dtPolyRef ref = 0;
+  Vec3 point(0.0f);
+  const Vec3 extents(maxDistance);
+  impl_->query->findNearestPoly(Ptr(near), Ptr(extents), &impl_->filter, &ref, Ptr(point));
+  if (!ref || glm::distance(near, point) > maxDistance) return false;
+  if (onMesh) *onMesh = point;
+  return true;
+}
+
+bool NavWorld::FindPath(Vec3 from, Vec3 to, std::vector<Vec3>* corners) const {
+  corners->clear();
+  if (!built()) return false;
+  dtPolyRef startRef = 0, endRef = 0;
+  Vec3 start(0.0f), end(0.0f);
+  if (!impl_->Nearest(from, settings_.placementRange, &startRef, &start)) return false;
+  if (!impl_->Nearest(to, impl_->Everywhere(to), &endRef, &end)) return false;
+
+  dtPolyRef path[kMaxPathPolys];
+  int count = 0;
+  const dtStatus status = impl_->query->findPath(startRef, endRef, Ptr(start), Ptr(end),
+                                                 &impl_->filter, path, &count, kMaxPathPolys);
+  if (dtStatusFailed(status) || count == 0) return false;
+  const bool complete = path[count - 1] == endRef && !dtStatusDetail(status, DT_PARTIAL_RESULT);
+  Vec3 goal = end;
+  if (path[count - 1] != endRef) impl_->query->closestPointOnPoly(path[count - 1], Ptr(end), Ptr(goal), nullptr);
+
+  float points[kMaxPathPolys * 3];
+  int pointCount = 0;
+  impl_->query->findStraightPath(Ptr(start), Ptr(goal), path, count, points, nullptr, nullptr,
+                                 &pointCount, kMaxPathPolys);
+  for (int i = 0; i < pointCount; ++i) corners->push_back(ToVec3(points + i * 3));
+  return complete;
+}
+
+// --- Agents --------------------------------------------------------------------------------
+
+void NavWorld::Register(NavAgent& agent) { agents_.push_back(&agent); }
+
+void NavWorld::Unregister(NavAgent& agent) {
+  Leave(agent);
+  std::erase(agents_, &agent);
+}
+
+void NavWorld::Refresh(NavAgent& agent) { SyncMembership(agent); }
+
+void NavWorld::Update(float seconds) {
+  if (!built()) return;
+  for (NavAgent* agent : agents_) SyncMembership(*agent);
+  for (NavAgent* agent : agents_) FollowTeleport(*agent);
+  if (seconds > 0.0f) impl_->crowd->update(seconds, nullptr);
+  for (NavAgent* agent : agents_) {
+    if (agent->crowdIndex_ < 0) continue;
+    TrackArrival(*agent);
+    PlaceObject(*agent, seconds);
+  }
+}
+
+void NavWorld::SyncMembership(NavAgent& agent) {
+  const bool wanted = agent.IsActiveAndEnabled();
+  if (!wanted && agent.crowdIndex_ >= 0) Leave(agent);
+  if (wanted && agent.crowdIndex_ < 0) Join(agent);
+}
+
+void NavWorld::FollowTeleport(NavAgent& agent) {
+  if (agent.crowdIndex_ < 0) return;
+  if (glm::distance(agent.object().transform().Position(), agent.placed_) <= kTeleportDistance) return;
+  Leave(agent);
+  Join(agent);
+}
+
+namespace {
+
+dtCrowdAgentParams CrowdParams(const NavAgentSettings& s, float speed) {
+  dtCrowdAgentParams p{};
+  const float room = std::max(s.radius, 0.1f);
+  p.radius = s.radius;
+  p.height = s.height;
+  p.maxAcceleration = s.acceleration;
+  p.maxSpeed = speed;
+  // How far it looks for walls and other agents to steer around, and how far ahead it
+  // straightens its path: the navigation library's usual multiples of the radius.
+  p.collisionQueryRange = room * 12.0f;
+  p.pathOptimizationRange = room * 30.0f;
+  p.separationWeight = 2.0f;
+  p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION |
+                  DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+  p.obstacleAvoidanceType = 0;
+  p.queryFilterType = 0;
+  p.userData = nullptr;
+  return p;
+}
+
+/// Length of the rest of the path: through the steering corners, then straight on to the end.
+float PathLeft(const dtCrowdAgent& ag, Vec3* end) {
+  *end = ToVec3(ag.corridor.getTarget());
+  Vec3 at = ToVec3(ag.npos);
+  float length = 0.0f;
+  bool reachedEnd = false;
+  for (int i = 0; i < ag.ncorners; ++i) {
+    const Vec3 corner = ToVec3(&ag.cornerVerts[i * 3]);
+    length += glm::distance(at, corner);
+    at = corner;
+    reachedEnd = (ag.cornerFlags[i] & DT_STRAIGHTPATH_END) != 0;
+  }
+  if (!reachedEnd) length += glm::distance(at, *end);
+  return length;
+}
+
+/// Top speed that still lets it stop at `distance` braking at `acceleration`.
+float BrakingSpeed(float speed, float acceleration, float distance) {
+  return std::min(speed, std::sqrt(2.0f * acceleration * std::max(distance, 0.0f)));
+}
+
+}  // namespace
+
+void NavWorld::Join(NavAgent& agent) {
+  if (!built() || agent.crowdIndex_ >= 0 || !agent.IsActiveAndEnabled()) return;
+  const Vec3 at = agent.object().transform().Position();
+  dtPolyRef ref = 0;
+  Vec3 onMesh(0.0f);
+  if (!impl_->Nearest(at, settings_.placementRange, &ref, &onMesh)) return;
+  const dtCrowdAgentParams params = CrowdParams(agent.settings_, agent.settings_.speed);
+  const int index = impl_->crowd->addAgent(Ptr(onMesh), &params);
+  if (index < 0) return;
+  agent.crowdIndex_ = index;
+  agent.placed_ = at;
+  agent.velocity_ = Vec3(0.0f);
+  agent.arrived_ = false;
+  agent.pathKnown_ = false;
+  if (agent.hasDestination_ && ProjectDestination(agent)) SendDestination(agent);
+}
+
+void NavWorld::Leave(NavAgent& agent) {
+  if (agent.crowdIndex_ >= 0 && built()) impl_->crowd->removeAgent(agent.crowdIndex_);
+  agent.crowdIndex_ = -1;
+  agent.velocity_ = Vec3(0.0f);
+  agent.pathKnown_ = false;
+}
+
+bool NavWorld::ProjectDestination(NavAgent& agent) {
+  dtPolyRef ref = 0;
+  Vec3 onMesh(0.0f);
+  if (!built() || !impl_->Nearest(agent.requested_, impl_->Everywhere(agent.requested_), &ref, &onMesh)) {
+    agent.destination_ = agent.requested_;
+    agent.destinationPlaced_ = false;
+    return false;
+  }
+  agent.destination_ = onMesh;
+  agent.destinationPoly_ = ref;
+  agent.destinationPlaced_ = true;
+  return true;
+}
+
+void NavWorld::RequestDestination(NavAgent& agent) {
+  const bool wasPlaced = agent.destinationPlaced_;
+  const std::uint32_t oldPoly = agent.destinationPoly_;
+  const Vec3 oldDestination = agent.destination_;
+  if (!ProjectDestination(agent)) {
+    agent.remaining_ = 0.0f;
+    return;
+  }
+  if (agent.crowdIndex_ < 0) return;  // taken up when it joins
+  // Rivals repeat the same destination every frame; asking again would restart the path.
+  const bool same = wasPlaced && oldPoly == agent.destinationPoly_ && oldDestination == agent.destination_;
+  if (!same) SendDestination(agent);
+}
+
+void NavWorld::SendDestination(NavAgent& agent) {
+  const dtCrowdAgentParams params = CrowdParams(agent.settings_, agent.settings_.speed);
+  impl_->crowd->updateAgentParameters(agent.crowdIndex_, &params);
+  impl_->crowd->requestMoveTarget(agent.crowdIndex_, agent.destinationPoly_, Ptr(agent.destination_));
+  agent.arrived_ = false;
+  agent.pathKnown_ = false;
+  agent.remaining_ = glm::distance(agent.placed_, agent.destination_);
+}
+
+void NavWorld::ApplySettings(NavAgent& agent) {
+  if (agent.crowdIndex_ < 0) return;
+  const NavAgentSettings& s = agent.settings_;
+  const float speed = agent.pathKnown_ && !agent.arrived_
+                          ? BrakingSpeed(s.speed, s.acceleration, agent.remaining_ - s.stoppingDistance)
+                          : s.speed;
+  const dtCrowdAgentParams params = CrowdParams(s, speed);
+  impl_->crowd->updateAgentParameters(agent.crowdIndex_, &params);
+}
+
+void NavWorld::TrackArrival(NavAgent& agent) {
+  const dtCrowdAgent& ag = *impl_->crowd->getAgent(agent.crowdIndex_);
+  if (!agent.hasDestination_) return;
+  if (agent.arrived_) {
+    agent.remaining_ = glm::distance(ToVec3(ag.npos), agent.pathEnd_);
+    return;
+  }
+  if (ag.targetState == DT_CROWDAGENT_TARGET_FAILED) {
+    // The planner gave up (the mesh changed under the path): plan again from here.
+    if (agent.destinationPlaced_) SendDestination(agent);
+    return;
+  }
+  if (ag.targetState != DT_CROWDAGENT_TARGET_VALID) {
+    agent.pathKnown_ = false;
+    agent.remaining_ = glm::distance(ToVec3(ag.npos), agent.destination_);
+    return;
+  }
+  agent.pathKnown_ = true;
+  agent.remaining_ = PathLeft(ag, &agent.pathEnd_);
+  if (agent.remaining_ <= agent.settings_.stoppingDistance + kArrivalSlack) {
+    agent.arrived_ = true;
+    const Vec3 halt(0.0f);
+    impl_->crowd->requestMoveVelocity(agent.crowdIndex_, Ptr(halt));
+    return;
+  }
+  ApplySettings(agent);
+}
+
+void NavWorld::PlaceObject(NavAgent& agent, float seconds) {
+  const dtCrowdAgent& ag = *impl_->crowd->getAgent(agent.crowdIndex_);
+  const Vec3 at = ToVec3(ag.npos);
+  agent.object().transform().SetPosition(at);
+  agent.placed_ = at;
+  agent.velocity_ = ToVec3(ag.vel);
+  TurnObject(agent, seconds);
+}
+
+void NavWorld::TurnObject(NavAgent& agent, float seconds) {
+  if (!agent.settings_.updateRotation) return;
+  const Vec3 heading(agent.velocity_.x, 0.0f, agent.velocity_.z);
+  if (glm::length(heading) < kTurnSpeed) return;
+  Transform& t = agent.object().transform();
+  const Quat rotation = t.Rotation();
+  const Vec3 forward = rotation * kWorldForward;
+  if (forward.x * forward.x + forward.z * forward.z < 1e-8f) return;
+  const float facing = std::atan2(forward.x, forward.z);
+  const float wanted = std::atan2(heading.x, heading.z);
+  float turn = std::remainder(wanted - facing, 2.0f * glm::pi<float>());
+  const float step = glm::radians(agent.settings_.angularSpeed) * seconds;
+  turn = std::clamp(turn, -step, step);
+  if (turn == 0.0f) return;
+  t.SetRotation(glm::normalize(glm::angleAxis(turn, kWorldUp) * rotation));
+}
+
 }  // namespace platform

@@ -1,19 +1,102 @@
 #pragma once
 // The navigation mesh of the loaded scene and the agents that walk it.
-// (Skeleton: the navigation area fills it in.)
+//
+// The scene assembly hands Build() the floor boxes and the obstacle boxes; the mesh is baked once
+// as a single tile, shrunk by the agent radius around walls, obstacles and edges. Agents
+// (NavAgent components) join the crowd once the mesh exists and their object is active; every
+// frame, after the per-frame steps, Update() moves them and writes their placement back to their
+// objects, in the order the agents were created.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/core/math.h"
+
 namespace platform {
 
 class Engine;
+class NavAgent;
+
+/// An oriented box in world space.
+struct NavBox {
+  Vec3 center{0.0f};       ///< [world units]
+  Vec3 halfExtents{0.5f};  ///< Half the size along the box's own axes [world units].
+  Quat rotation = IdentityRotation();
+};
+
+/// How the mesh is baked and how many agents it carries.
+struct NavBuildSettings {
+  float cellSize = 0.1f;         ///< Horizontal voxel size [world units].
+  float cellHeight = 0.1f;       ///< Vertical voxel size [world units].
+  float agentRadius = 0.5f;      ///< The mesh keeps this far from walls and edges [world units].
+  float agentHeight = 2.0f;      ///< Least headroom that still counts as walkable [world units].
+  float agentMaxClimb = 0.4f;    ///< Highest step an agent walks up [world units].
+  float agentMaxSlope = 45.0f;   ///< Steepest walkable floor [degrees].
+  float maxEdgeLength = 12.0f;   ///< Longest outline edge of a polygon [world units].
+  float maxEdgeError = 1.3f;     ///< How far outlines may stray from the voxels [cells].
+  float minRegionSize = 8.0f;    ///< Islands narrower than this many cells squared are dropped [cells].
+  float mergeRegionSize = 20.0f; ///< Regions smaller than this many cells squared merge [cells].
+  float detailSampleDistance = 6.0f;  ///< Height sampling step of the detail mesh [cells].
+  float detailMaxError = 1.0f;        ///< Height error of the detail mesh [cell heights].
+  int maxAgents = 32;            ///< Agents beyond this many do not join the crowd.
+  float placementRange = 2.0f;   ///< How far off the mesh an object may stand and still join it [world units].
+};
 
 class NavWorld {
  public:
   explicit NavWorld(Engine& engine);
+  NavWorld(const NavWorld&) = delete;
+  NavWorld& operator=(const NavWorld&) = delete;
   ~NavWorld();
-  /// Moves every enabled agent by one frame of `seconds`.
+
+  // --- The mesh -------------------------------------------------------------------------
+  /// Bakes the mesh over the tops of `walkable` boxes, carved by solid `obstacles`; replaces any
+  /// earlier mesh. False (and no mesh) when nothing walkable is left.
+  bool Build(const std::vector<NavBox>& walkable, const std::vector<NavBox>& obstacles,
+             const NavBuildSettings& settings = {});
+  bool built() const;
+  /// The settings of the last Build.
+  const NavBuildSettings& settings() const { return settings_; }
+  /// The point of the mesh nearest `near` within `maxDistance` [world units], if there is one.
+  bool SamplePosition(Vec3 near, float maxDistance, Vec3* onMesh) const;
+  /// The path corners from the mesh point nearest `from` toward the mesh point nearest `to`
+  /// (both ends included). True when the path reaches it; false with a partial path to the
+  /// nearest reachable point, or with no corners when either end is far from any mesh.
+  bool FindPath(Vec3 from, Vec3 to, std::vector<Vec3>* corners) const;
+
+  // --- Agents ---------------------------------------------------------------------------
+  /// Moves every enabled agent by one frame of `seconds` and places their objects.
   void Update(float seconds);
+  /// The registered agents, in creation order.
+  const std::vector<NavAgent*>& agents() const { return agents_; }
 
  private:
+  friend class NavAgent;
+  struct Impl;
+
+  // Calls from NavAgent.
+  void Register(NavAgent& agent);
+  void Unregister(NavAgent& agent);
+  void Refresh(NavAgent& agent);
+  void RequestDestination(NavAgent& agent);
+  void ApplySettings(NavAgent& agent);
+
+  // Steps of a frame.
+  void SyncMembership(NavAgent& agent);
+  void FollowTeleport(NavAgent& agent);
+  void PlaceObject(NavAgent& agent, float seconds);
+  void TrackArrival(NavAgent& agent);
+
+  void Join(NavAgent& agent);
+  void Leave(NavAgent& agent);
+  void TurnObject(NavAgent& agent, float seconds);
+  bool ProjectDestination(NavAgent& agent);
+  void SendDestination(NavAgent& agent);
+
   Engine& engine_;
+  NavBuildSettings settings_;
+  std::vector<NavAgent*> agents_;
+  std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace platform

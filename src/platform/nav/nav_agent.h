@@ -1,0 +1,92 @@
+#pragma once
+// A navigation agent: walks its object over the scene's navigation mesh to a destination,
+// steering around walls and other agents, and (optionally) turns the object to face its way.
+//
+// The agent owns its object's position while it is enabled and its object active: each frame
+// the object is put where the agent stands (its feet on the mesh). Game code that moves the
+// object more than half a unit away (a knock-back, a respawn) moves the agent with it.
+// Disabling the agent, or deactivating its object, halts the object where it stands at once;
+// enabling it again picks up from the object's current position and heads for the destination
+// it holds, including one set while it was disabled.
+#include <cstdint>
+
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+
+namespace platform {
+
+struct NavAgentSettings {
+  float speed = 3.5f;             ///< Top walking speed [world units/second].
+  float acceleration = 8.0f;      ///< Largest change of velocity [world units/second²].
+  float angularSpeed = 120.0f;    ///< Fastest turn toward the way it walks [degrees/second].
+  float stoppingDistance = 0.0f;  ///< Stops this far short of the destination [world units].
+  float radius = 0.5f;            ///< Room it keeps from other agents [world units].
+  float height = 2.0f;            ///< [world units]
+  bool updateRotation = true;     ///< Turns its object to face its movement.
+};
+
+class NavAgent : public Component {
+ public:
+  NavAgent() = default;
+  explicit NavAgent(const NavAgentSettings& settings) : settings_(Clamped(settings)) {}
+
+  // --- Destination ----------------------------------------------------------------------
+  /// Walks to the reachable mesh point nearest `target` (kept while disabled, see above).
+  void SetDestination(Vec3 target);
+  /// The mesh point it walks to (the requested point until the mesh has placed it).
+  Vec3 destination() const { return destination_; }
+  /// Holds a destination it has not reached yet, and is on the mesh to walk there.
+  bool hasPath() const;
+  /// Distance left along its path [world units]; 0 with no destination.
+  float remainingDistance() const;
+  /// Current velocity [world units/second]; zero while halted.
+  Vec3 velocity() const { return velocity_; }
+  /// Stands on the mesh as a member of the crowd (enabled, active, mesh built, room left).
+  bool isOnNavMesh() const { return crowdIndex_ >= 0; }
+
+  // --- Settings -------------------------------------------------------------------------
+  const NavAgentSettings& settings() const { return settings_; }
+  void SetSettings(const NavAgentSettings& settings);
+  /// [world units/second]
+  void SetSpeed(float speed);
+  /// [world units/second²]
+  void SetAcceleration(float acceleration);
+  /// [degrees/second]
+  void SetAngularSpeed(float degreesPerSecond);
+  /// [world units]
+  void SetStoppingDistance(float distance);
+  /// [world units]
+  void SetRadius(float radius);
+  /// [world units]
+  void SetHeight(float height);
+  void SetUpdateRotation(bool on);
+
+ protected:
+  void OnAttached() override;
+  void OnDetached() override;
+  void OnEnabledChanged() override;
+
+ private:
+  friend class NavWorld;
+  static NavAgentSettings Clamped(NavAgentSettings settings);
+
+  NavAgentSettings settings_;
+
+  // Destination as asked, and as placed on the mesh.
+  bool hasDestination_ = false;
+  Vec3 requested_{0.0f};
+  Vec3 destination_{0.0f};
+  bool destinationPlaced_ = false;
+  std::uint32_t destinationPoly_ = 0;
+
+  // Crowd state, kept by NavWorld.
+  int crowdIndex_ = -1;
+  bool arrived_ = false;
+  bool pathKnown_ = false;
+  Vec3 pathEnd_{0.0f};
+  Vec3 placed_{0.0f};
+  Vec3 velocity_{0.0f};
+  float remaining_ = 0.0f;
+};
+
+}  // namespace platform
