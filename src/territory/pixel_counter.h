@@ -49,11 +49,16 @@ class PixelCounter : public platform::Component {
   platform::Routine Count();
 
  private:
+  bool FindRenderTexture();
   void ReadBack();
   void LoadPixels();
   void UpdateCounter();
   void ClassifyPixels();
   void PublishStandings();
+  void OrderRivals();
+  void WriteScoreTexts();
+  void ShowScores() const;
+  void BuildLeaderBoard() const;
   void TraceStandings() const;
 };
 
