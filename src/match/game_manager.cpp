@@ -71,6 +71,7 @@ void GameManager::LoadLevel() {
     rival.paint->SetColor(ToFloat(level.enemyColors[i]));
     rival.brushRenderer->material().color = ToFloat(level.enemyColors[i]);
     enemies.push_back(&rival);
+    rival.displayName = level.names[i];
     engine().trace().Emit("spawn", {{"name", level.names[i]}});
     if (i < 3) {
       ui.slidersColors[i]->SetColor(ToFloat(level.enemyColors[i]));

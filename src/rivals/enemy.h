@@ -2,6 +2,7 @@
 // A rival painter: patrols between random walk points, chases the player in sight, runs timed
 // attack cycles when the player is close, and knocks the player out on contact.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -52,6 +53,8 @@ class Enemy : public platform::Component {
   bool playerInSightRange = false;
   bool playerInAttackRange = false;
   bool isDead = false;
+  /// The rival's name in the level, for the trace and the reports of a match.
+  std::string displayName;
   platform::ParticleSystem* leftSplash = nullptr;
   platform::ParticleSystem* rightSplash = nullptr;
   /// Debug lines of the sight and attack spheres and the walk-point ray (desktop --gizmos).
