@@ -45,6 +45,7 @@ class PaintableTexture : public Component {
   /// Texels per world unit along x; 0 without a surface or a floor renderer.
   float TexelsPerUnit() const;
 
+  /// Makes the surface of a floor left enabled in content.
   void OnFirstEnable() override;
 
  protected:

@@ -1,7 +1,920 @@
 #include "platform/physics/physics_world.h"
 
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <stdexcept>
+#include <tuple>
+#include <unordered_map>
+#include <utility>
+
+#include "platform/core/component.h"
+#include "platform/core/engine.h"
+#include "platform/core/object.h"
+#include "platform/physics/body.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/joint.h"
+
 namespace platform {
-PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine) {}
+
+namespace {
+
+// Every Bullet object carries one of these in its user index, saying what its user pointer is.
+constexpr int kColliderTag = 1;
+constexpr int kBodyTag = 2;
+
+// Bullet filters by groups before asking us; every object is in every group, and the layer
+// rules are ours alone.
+constexpr int kAllGroups = -1;
+
+// Bullet's default collision margin is 0.04; a thinner box keeps its outer size with a margin
+// of at most half its smallest half extent.
+constexpr float kBoxMargin = 0.04f;
+// Smallest extent a volume keeps, so a flattened object still has a thickness [world units].
+constexpr float kMinExtent = 0.0001f;
+// The farthest a ray looks when asked for an endless one [world units].
+constexpr float kLongestRay = 1.0e6f;
+
+btVector3 ToBt(Vec3 v) { return {v.x, v.y, v.z}; }
+btQuaternion ToBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
+Vec3 ToVec3(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+Quat ToQuat(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+
+btTransform Pose(Vec3 position, Quat rotation) {
+  return btTransform(ToBt(rotation), ToBt(position));
+}
+
+// The rotation that turns `from` onto `to` (both unit length).
+Quat FromTo(Vec3 from, Vec3 to) {
+  const float d = glm::dot(from, to);
+  if (d < -0.999999f) {
+    Vec3 axis = glm::cross(kWorldUp, from);
+    if (glm::dot(axis, axis) < 1e-6f) axis = glm::cross(kWorldRight, from);
+    return glm::angleAxis(glm::pi<float>(), glm::normalize(axis));
+  }
+  const Vec3 c = glm::cross(from, to);
+  return glm::normalize(Quat(1.0f + d, c.x, c.y, c.z));
+}
+
+// The components that hear a trigger report on one side: the collider's object's, then, when the
+// collider belongs to a body further up, the body's object's.
+std::vector<Component*> Listeners(Collider& collider, Body* body) {
+  std::vector<Component*> listeners;
+  const Object& own = collider.object();
+  for (const auto& c : own.components()) listeners.push_back(c.get());
+  if (body && &body->object() != &own)
+    for (const auto& c : body->object().components()) listeners.push_back(c.get());
+  return listeners;
+}
+
+}  // namespace
+
+struct PhysicsWorld::Simulation {
+  struct BodyRecord;
+
+  enum class Placement {
+    // Takes no part: inactive, disabled, or its body takes no part.
+    None,
+    // A Bullet object of its own: a static collider, or a trigger (on a body or not).
+    Standalone,
+    // A child shape of its body's compound: a solid collider on a body.
+    Child,
+  };
+
+  // The volume a collider has in the world, scale applied.
+  struct ShapeKey {
+    ColliderShape::Kind kind = ColliderShape::Kind::Box;
+    Vec3 dims{-1.0f};
+    int axis = -1;
+    bool operator==(const ShapeKey&) const = default;
+  };
+
+  struct ColliderRecord {
+    Collider* collider = nullptr;
+    Simulation* sim = nullptr;
+    std::uint64_t serial = 0;
+    std::uint64_t sequence = 0;
+    std::unique_ptr<btCollisionShape> shape;
+    ShapeKey key;
+    std::unique_ptr<btCollisionObject> standalone;
+    bool standaloneInWorld = false;
+    // What the Bullet world holds now; compared with what the scene asks for at each refresh.
+    Placement placement = Placement::None;
+    BodyRecord* body = nullptr;
+    int layer = 0;
+    bool trigger = false;
+  };
+
+  struct BodyRecord {
+    Body* body = nullptr;
+    std::uint64_t sequence = 0;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btRigidBody> rigid;
+    bool inWorld = false;
+    bool participating = false;
+    bool wantParticipating = false;
+    bool dirty = true;
+    Body::Settings applied;
+    // The compound's children, index for index.
+    std::vector<ColliderRecord*> children;
+  };
+
+  struct JointRecord {
+    Joint* joint = nullptr;
+    std::unique_ptr<btConeTwistConstraint> constraint;
+    bool inWorld = false;
+    bool acting = false;
+    BodyRecord* own = nullptr;
+    BodyRecord* other = nullptr;
+  };
+
+  struct PairFilter : btOverlapFilterCallback {
+    Simulation* sim = nullptr;
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+      return sim->ShouldPair(*static_cast<const btCollisionObject*>(p0->m_clientObject),
+                             *static_cast<const btCollisionObject*>(p1->m_clientObject));
+    }
+  };
+
+  // One contact of the step between two colliders, `a` created before `b`.
+  struct Touch {
+    ColliderRecord* a = nullptr;
+    ColliderRecord* b = nullptr;
+  };
+
+  // A contact that began, as the reports need it even if handlers change things meanwhile.
+  struct Beginning {
+    Collider* first = nullptr;
+    Body* firstBody = nullptr;
+    Collider* second = nullptr;
+    Body* secondBody = nullptr;
+  };
+
+  Simulation() {
+    broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+    filter.sim = this;
+    world.setGravity(ToBt(PhysicsWorld::kGravity));
+    // Pairs are processed by their proxies' ids, not by hash order.
+    world.getDispatchInfo().m_deterministicOverlappingPairs = true;
+    gCompoundChildShapePairCallback = &ChildPairAllowed;
+    gCompoundCompoundChildShapePairCallback = &ChildPairAllowed;
+    layerMasks.fill(~0u);
+  }
+
+  ~Simulation() {
+    for (auto& j : joints) RemoveConstraint(*j);
+    for (auto& b : bodies) RemoveFromWorld(*b);
+    for (auto& c : colliders) RemoveStandalone(*c);
+  }
+
+  // --- Bookkeeping ----------------------------------------------------------------------
+
+  static bool CreatedBefore(const ColliderRecord& a, const ColliderRecord& b) {
+    return std::tie(a.serial, a.sequence) < std::tie(b.serial, b.sequence);
+  }
+
+  BodyRecord* Find(const Body* body) const {
+    auto it = bodyIndex.find(body);
+    return it == bodyIndex.end() ? nullptr : it->second;
+  }
+
+  ColliderRecord* Find(const Collider* collider) const {
+    auto it = colliderIndex.find(collider);
+    return it == colliderIndex.end() ? nullptr : it->second;
+  }
+
+  // The collider a contact point or query hit names: the object's own, or a compound's child.
+  static ColliderRecord* ColliderAt(const btCollisionObject* object, int childIndex) {
+    if (!object) return nullptr;
+    if (object->getUserIndex() == kColliderTag)
+      return static_cast<ColliderRecord*>(object->getUserPointer());
+    if (object->getUserIndex() == kBodyTag) {
+      auto* body = static_cast<BodyRecord*>(object->getUserPointer());
+      if (childIndex >= 0 && childIndex < static_cast<int>(body->children.size()))
+        return body->children[static_cast<std::size_t>(childIndex)];
+    }
+    return nullptr;
+  }
+
+  bool LayersCollide(int a, int b) const { return (layerMasks[a] >> b) & 1u; }
+
+  static bool ChildPairAllowed(const btCollisionShape* s0, const btCollisionShape* s1) {
+    const auto* a = static_cast<const ColliderRecord*>(s0->getUserPointer());
+    const auto* b = static_cast<const ColliderRecord*>(s1->getUserPointer());
+    if (!a || !b) return true;
+    return a->sim->LayersCollide(a->layer, b->layer);
+  }
+
+  bool Linked(const BodyRecord* a, const BodyRecord* b) const {
+    for (const auto& j : joints)
+      if (j->acting && ((j->own == a && j->other == b) || (j->own == b && j->other == a)))
+        return true;
+    return false;
+  }
+
+  bool AnyChildCollides(const BodyRecord& body, int layer) const {
+    for (const ColliderRecord* child : body.children)
+      if (LayersCollide(child->layer, layer)) return true;
+    return false;
+  }
+
+  // The pair rules: static colliders never meet each other, a body never meets itself, layers
+  // must collide, and limbs held together by an acting joint do not push each other.
+  bool ShouldPair(const btCollisionObject& x, const btCollisionObject& y) const {
+    const int tx = x.getUserIndex();
+    const int ty = y.getUserIndex();
+    if (tx == kColliderTag && ty == kColliderTag) {
+      const auto& a = *static_cast<const ColliderRecord*>(x.getUserPointer());
+      const auto& b = *static_cast<const ColliderRecord*>(y.getUserPointer());
+      if (!a.body && !b.body) return false;
+      if (a.body == b.body) return false;
+      return LayersCollide(a.layer, b.layer);
+    }
+    if (tx == kBodyTag && ty == kBodyTag) {
+      const auto& a = *static_cast<const BodyRecord*>(x.getUserPointer());
+      const auto& b = *static_cast<const BodyRecord*>(y.getUserPointer());
+      if (Linked(&a, &b)) return false;
+      for (const ColliderRecord* child : a.children)
+        if (AnyChildCollides(b, child->layer)) return true;
+      return false;
+    }
+    if (tx == kBodyTag || ty == kBodyTag) {
+      const auto& body = *static_cast<const BodyRecord*>((tx == kBodyTag ? x : y).getUserPointer());
+      const auto& c = *static_cast<const ColliderRecord*>((tx == kBodyTag ? y : x).getUserPointer());
+      if (c.body == &body) return false;
+      return AnyChildCollides(body, c.layer);
+    }
+    return false;
+  }
+
+  // --- Shapes and poses -----------------------------------------------------------------
+
+  static ShapeKey KeyOf(const Collider& collider) {
+    const ColliderShape s = collider.shape();
+    const Vec3 scale = glm::abs(collider.object().transform().LossyScale());
+    ShapeKey key;
+    key.kind = s.kind;
+    key.axis = 0;
+    switch (s.kind) {
+      case ColliderShape::Kind::Box:
+        key.dims = glm::max(0.5f * glm::abs(s.size) * scale, Vec3(kMinExtent));
+        break;
+      case ColliderShape::Kind::Sphere:
+        key.dims = Vec3(std::max(std::abs(s.radius) * std::max({scale.x, scale.y, scale.z}),
+                                 kMinExtent),
+                        0.0f, 0.0f);
+        break;
+      case ColliderShape::Kind::Capsule: {
+        key.axis = std::clamp(s.axis, 0, 2);
+        const float across = std::max(scale[(key.axis + 1) % 3], scale[(key.axis + 2) % 3]);
+        const float radius = std::max(std::abs(s.radius) * across, kMinExtent);
+        const float length = std::abs(s.height) * scale[key.axis];
+        key.dims = Vec3(radius, std::max(length - 2.0f * radius, 0.0f), 0.0f);
+        break;
+      }
+    }
+    return key;
+  }
+
+  static std::unique_ptr<btCollisionShape> MakeShape(const ShapeKey& key) {
+    switch (key.kind) {
+      case ColliderShape::Kind::Box: {
+        auto box = std::make_unique<btBoxShape>(ToBt(key.dims));
+        const float smallest = std::min({key.dims.x, key.dims.y, key.dims.z});
+        box->setMargin(std::min(kBoxMargin, 0.5f * smallest));
+        return box;
+      }
+      case ColliderShape::Kind::Sphere:
+        return std::make_unique<btSphereShape>(key.dims.x);
+      case ColliderShape::Kind::Capsule:
+        if (key.axis == 0) return std::make_unique<btCapsuleShapeX>(key.dims.x, key.dims.y);
+        if (key.axis == 2) return std::make_unique<btCapsuleShapeZ>(key.dims.x, key.dims.y);
+        return std::make_unique<btCapsuleShape>(key.dims.x, key.dims.y);
+    }
+    return nullptr;
+  }
+
+  static btTransform BodyPose(const BodyRecord& body) {
+    const Transform& t = body.body->object().transform();
+    return Pose(t.Position(), t.Rotation());
+  }
+
+  static btTransform ColliderPose(const ColliderRecord& c) {
+    const Transform& t = c.collider->object().transform();
+    return Pose(t.TransformPoint(c.collider->shape().centre), t.Rotation());
+  }
+
+  // --- Joining and leaving the Bullet world ---------------------------------------------
+
+  void AddStandalone(ColliderRecord& c) {
+    if (!c.standalone) c.standalone = std::make_unique<btCollisionObject>();
+    btCollisionObject& object = *c.standalone;
+    object.setCollisionShape(c.shape.get());
+    int flags = btCollisionObject::CF_STATIC_OBJECT;
+    if (c.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    object.setCollisionFlags(flags);
+    object.setUserIndex(kColliderTag);
+    object.setUserPointer(&c);
+    object.setWorldTransform(ColliderPose(c));
+    object.forceActivationState(DISABLE_DEACTIVATION);
+    world.addCollisionObject(&object, kAllGroups, kAllGroups);
+    c.standaloneInWorld = true;
+  }
+
+  void RemoveStandalone(ColliderRecord& c) {
+    if (!c.standaloneInWorld) return;
+    world.removeCollisionObject(c.standalone.get());
+    c.standaloneInWorld = false;
+  }
+
+  void RemoveConstraint(JointRecord& j) {
+    if (!j.inWorld) return;
+    world.removeConstraint(j.constraint.get());
+    j.inWorld = false;
+  }
+
+  void RemoveFromWorld(BodyRecord& b) {
+    for (auto& j : joints)
+      if (j->own == &b || j->other == &b) RemoveConstraint(*j);
+    if (!b.inWorld) return;
+    world.removeRigidBody(b.rigid.get());
+    b.inWorld = false;
+  }
+
+  void ClearCompound(BodyRecord& b) {
+    for (int i = b.compound->getNumChildShapes() - 1; i >= 0; --i)
+      b.compound->removeChildShapeByIndex(i);
+    b.children.clear();
+  }
+
+  void RebuildBody(BodyRecord& b) {
+    RemoveFromWorld(b);
+    ClearCompound(b);
+    b.dirty = false;
+    b.participating = b.wantParticipating;
+    b.applied = b.body->settings();
+    if (!b.participating) return;
+    for (auto& c : colliders)
+      if (c->placement == Placement::Child && c->body == &b) b.children.push_back(c.get());
+    std::sort(b.children.begin(), b.children.end(),
+              [](const ColliderRecord* x, const ColliderRecord* y) { return CreatedBefore(*x, *y); });
+    const btTransform pose = BodyPose(b);
+    const btTransform toBody = pose.inverse();
+    for (ColliderRecord* child : b.children)
+      b.compound->addChildShape(toBody * ColliderPose(*child), child->shape.get());
+
+    btRigidBody& rigid = *b.rigid;
+    const Body::Settings& s = b.applied;
+    btVector3 inertia(0.0f, 0.0f, 0.0f);
+    int flags = rigid.getCollisionFlags() &
+                ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
+    if (s.kinematic) {
+      rigid.setMassProps(0.0f, inertia);
+      flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    } else {
+      if (!b.children.empty() && !s.freezeRotation)
+        b.compound->calculateLocalInertia(s.mass, inertia);
+      rigid.setMassProps(s.mass, inertia);
+    }
+    rigid.setCollisionFlags(flags);
+    rigid.updateInertiaTensor();
+    rigid.setDamping(s.linearDamping, s.angularDamping);
+    rigid.setAngularFactor(s.freezeRotation ? 0.0f : 1.0f);
+    int bodyFlags = rigid.getFlags() & ~BT_DISABLE_WORLD_GRAVITY;
+    if (!s.useGravity) bodyFlags |= BT_DISABLE_WORLD_GRAVITY;
+    rigid.setFlags(bodyFlags);
+    rigid.setWorldTransform(pose);
+    rigid.setInterpolationWorldTransform(pose);
+    rigid.setLinearVelocity(s.kinematic ? btVector3(0, 0, 0) : ToBt(b.body->velocity_));
+    rigid.setAngularVelocity(s.kinematic || s.freezeRotation ? btVector3(0, 0, 0)
+                                                             : ToBt(b.body->angularVelocity_));
+    rigid.setInterpolationLinearVelocity(rigid.getLinearVelocity());
+    rigid.setInterpolationAngularVelocity(rigid.getAngularVelocity());
+    rigid.clearForces();
+    world.addRigidBody(&rigid, kAllGroups, kAllGroups);
+    if (!s.useGravity) rigid.setGravity(btVector3(0, 0, 0));
+    rigid.forceActivationState(DISABLE_DEACTIVATION);
+    b.inWorld = true;
+  }
+
+  // The joint's frame in the world: at its object, the twist axis along the frame's x.
+  static btTransform JointFrame(const Joint& joint) {
+    const Transform& t = joint.object().transform();
+    Vec3 axis = NormalizedOrZero(joint.settings().twistAxis);
+    if (axis == Vec3(0.0f)) axis = kWorldRight;
+    return Pose(t.Position(), t.Rotation() * FromTo(kWorldRight, axis));
+  }
+
+  void StartJoint(JointRecord& j) {
+    const btTransform frame = JointFrame(*j.joint);
+    const btTransform inOwn = BodyPose(*j.own).inverse() * frame;
+    btRigidBody& other = j.other ? *j.other->rigid : btTypedConstraint::getFixedBody();
+    const btTransform inOther = j.other ? BodyPose(*j.other).inverse() * frame : frame;
+    j.constraint = std::make_unique<btConeTwistConstraint>(*j.own->rigid, other, inOwn, inOther);
+    const Joint::Settings& s = j.joint->settings();
+    j.constraint->setLimit(glm::radians(s.swingLimit1), glm::radians(s.swingLimit2),
+                           glm::radians(s.twistLimit));
+  }
+
+  // --- Refresh: make the Bullet world match the scene -----------------------------------
+
+  struct Desire {
+    Placement placement = Placement::None;
+    BodyRecord* body = nullptr;
+    int layer = 0;
+    bool trigger = false;
+  };
+
+  Desire Want(const ColliderRecord& c) const {
+    Desire d;
+    const Collider& collider = *c.collider;
+    d.layer = collider.object().layer();
+    d.trigger = collider.isTrigger();
+    if (!collider.IsActiveAndEnabled()) return d;
+    if (Body* body = collider.attachedBody()) {
+      BodyRecord* record = Find(body);
+      if (!record || !record->wantParticipating) return d;
+      d.body = record;
+    }
+    d.placement = (d.body && !d.trigger) ? Placement::Child : Placement::Standalone;
+    return d;
+  }
+
+  static bool SameSettings(const Body::Settings& a, const Body::Settings& b) {
+    return a.mass == b.mass && a.kinematic == b.kinematic && a.linearDamping == b.linearDamping &&
+           a.angularDamping == b.angularDamping && a.freezeRotation == b.freezeRotation &&
+           a.useGravity == b.useGravity;
+  }
+
+  void RefreshBodies(bool everything) {
+    for (auto& b : bodies) {
+      b->wantParticipating = b->body->IsActiveAndEnabled();
+      if (everything || b->wantParticipating != b->participating ||
+          !SameSettings(b->applied, b->body->settings()))
+        b->dirty = true;
+    }
+  }
+
+  void RefreshColliders(bool everything, std::vector<std::unique_ptr<btCollisionShape>>& retired) {
+    for (auto& record : colliders) {
+      ColliderRecord& c = *record;
+      const Desire d = Want(c);
+      const ShapeKey key = d.placement == Placement::None ? c.key : KeyOf(*c.collider);
+      const bool changed = everything || d.placement != c.placement || d.body != c.body ||
+                           d.layer != c.layer || d.trigger != c.trigger || key != c.key ||
+                           (d.placement != Placement::None && !c.shape);
+      if (!changed) continue;
+      RemoveStandalone(c);
+      if (c.placement == Placement::Child) c.body->dirty = true;
+      if (d.placement == Placement::Child) d.body->dirty = true;
+      if (d.placement != Placement::None && (!c.shape || key != c.key)) {
+        // The old shape may still sit in a compound until that body is rebuilt below.
+        if (c.shape) retired.push_back(std::move(c.shape));
+        c.shape = MakeShape(key);
+        c.shape->setUserPointer(&c);
+        c.key = key;
+      }
+      c.placement = d.placement;
+      c.body = d.body;
+      c.layer = d.layer;
+      c.trigger = d.trigger;
+      if (c.placement == Placement::Standalone) AddStandalone(c);
+    }
+  }
+
+  // Which joints act from now on; a joint that starts or stops acting re-adds its own body,
+  // so the pair between the two limbs is made again under the new rule.
+  void RefreshJoints() {
+    for (auto& j : joints) {
+      Body* ownBody = j->joint->object().GetComponent<Body>();
+      BodyRecord* own = Find(ownBody);
+      BodyRecord* other = Find(j->joint->settings().connectedBody);
+      const bool acting = j->joint->IsActiveAndEnabled() && own && own->wantParticipating &&
+                          !own->body->kinematic() && own != other &&
+                          (!other || other->wantParticipating);
+      if (!acting) {
+        own = nullptr;
+        other = nullptr;
+      }
+      if (acting == j->acting && own == j->own && other == j->other) continue;
+      RemoveConstraint(*j);
+      j->constraint.reset();
+      if (j->own) j->own->dirty = true;
+      if (own) own->dirty = true;
+      j->acting = acting;
+      j->own = own;
+      j->other = other;
+    }
+  }
+
+  void Refresh() {
+    const bool everything = matrixChanged;
+    matrixChanged = false;
+    std::vector<std::unique_ptr<btCollisionShape>> retired;
+    RefreshBodies(everything);
+    RefreshColliders(everything, retired);
+    RefreshJoints();
+    for (auto& b : bodies)
+      if (b->dirty) RebuildBody(*b);
+    for (auto& j : joints) {
+      if (!j->acting || j->inWorld) continue;
+      if (!j->constraint) StartJoint(*j);
+      // Our pair rules already keep the two limbs apart.
+      world.addConstraint(j->constraint.get(), false);
+      j->inWorld = true;
+    }
+  }
+
+  // Poses from the object transforms, the truth between steps.
+  void SyncPoses() {
+    for (auto& b : bodies) {
+      if (!b->inWorld) continue;
+      const btTransform pose = BodyPose(*b);
+      b->rigid->setWorldTransform(pose);
+      const btTransform toBody = pose.inverse();
+      bool moved = false;
+      for (std::size_t i = 0; i < b->children.size(); ++i) {
+        const btTransform local = toBody * ColliderPose(*b->children[i]);
+        if (local == b->compound->getChildTransform(static_cast<int>(i))) continue;
+        b->compound->updateChildTransform(static_cast<int>(i), local, false);
+        moved = true;
+      }
+      if (moved) b->compound->recalculateLocalAabb();
+    }
+    for (auto& c : colliders)
+      if (c->standaloneInWorld) c->standalone->setWorldTransform(ColliderPose(*c));
+  }
+
+  // --- The step -------------------------------------------------------------------------
+
+  void PushMotion() {
+    for (auto& b : bodies) {
+      if (!b->inWorld || b->applied.kinematic) continue;
+      Body& body = *b->body;
+      b->rigid->setLinearVelocity(ToBt(body.velocity_));
+      b->rigid->setAngularVelocity(b->applied.freezeRotation ? btVector3(0, 0, 0)
+                                                             : ToBt(body.angularVelocity_));
+      b->rigid->applyCentralForce(ToBt(body.pendingForce_));
+    }
+  }
+
+  static int Depth(const Object& object) {
+    int depth = 0;
+    for (const Object* o = object.parent(); o; o = o->parent()) ++depth;
+    return depth;
+  }
+
+  // Dynamic bodies write their pose back, parents before children, so a child's world pose is
+  // not shifted again by its parent's move.
+  void PullMotion() {
+    std::vector<std::pair<int, BodyRecord*>> order;
+    for (auto& b : bodies) {
+      b->body->pendingForce_ = Vec3(0.0f);
+      if (b->inWorld && !b->applied.kinematic) order.emplace_back(Depth(b->body->object()), b.get());
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    for (const auto& [depth, b] : order) {
+      Body& body = *b->body;
+      const btRigidBody& rigid = *b->rigid;
+      body.velocity_ = ToVec3(rigid.getLinearVelocity());
+      body.angularVelocity_ = ToVec3(rigid.getAngularVelocity());
+      Transform& t = body.object().transform();
+      t.SetPosition(ToVec3(rigid.getWorldTransform().getOrigin()));
+      if (!b->applied.freezeRotation) t.SetRotation(ToQuat(rigid.getWorldTransform().getRotation()));
+    }
+  }
+
+  std::vector<Touch> CollectTouches() {
+    std::vector<Touch> touches;
+    btDispatcher& d = dispatcher;
+    for (int m = 0; m < d.getNumManifolds(); ++m) {
+      const btPersistentManifold& manifold = *d.getManifoldByIndexInternal(m);
+      for (int p = 0; p < manifold.getNumContacts(); ++p) {
+        const btManifoldPoint& point = manifold.getContactPoint(p);
+        if (point.getDistance() > 0.0f) continue;
+        ColliderRecord* a = ColliderAt(manifold.getBody0(), point.m_index0);
+        ColliderRecord* b = ColliderAt(manifold.getBody1(), point.m_index1);
+        if (!a || !b || a == b) continue;
+        if (CreatedBefore(*b, *a)) std::swap(a, b);
+        touches.push_back({a, b});
+      }
+    }
+    auto before = [](const Touch& x, const Touch& y) {
+      if (x.a != y.a) return CreatedBefore(*x.a, *y.a);
+      return x.b != y.b && CreatedBefore(*x.b, *y.b);
+    };
+    std::sort(touches.begin(), touches.end(), before);
+    touches.erase(std::unique(touches.begin(), touches.end(),
+                              [](const Touch& x, const Touch& y) { return x.a == y.a && x.b == y.b; }),
+                  touches.end());
+    return touches;
+  }
+
+  using PairId = std::pair<std::uint64_t, std::uint64_t>;
+
+  static PairId IdOf(const Touch& t) {
+    return std::minmax(t.a->sequence, t.b->sequence);
+  }
+
+  // Pairs in contact now that were not in the previous step, with a trigger among them.
+  std::vector<Beginning> DiffTouches(const std::vector<Touch>& touches) {
+    std::vector<Beginning> begun;
+    std::vector<PairId> now;
+    now.reserve(touches.size());
+    for (const Touch& t : touches) {
+      const PairId id = IdOf(t);
+      now.push_back(id);
+      if (std::binary_search(inContact.begin(), inContact.end(), id)) continue;
+      if (!t.a->trigger && !t.b->trigger) continue;
+      // The trigger side first; with two triggers, the side created first.
+      const bool aFirst = t.a->trigger;
+      const ColliderRecord& first = aFirst ? *t.a : *t.b;
+      const ColliderRecord& second = aFirst ? *t.b : *t.a;
+      begun.push_back({first.collider, first.body ? first.body->body : nullptr, second.collider,
+                       second.body ? second.body->body : nullptr});
+    }
+    std::sort(now.begin(), now.end());
+    inContact = std::move(now);
+    return begun;
+  }
+
+  static void Tell(Collider& side, Body* sideBody, Collider& other) {
+    for (Component* listener : Listeners(side, sideBody))
+      if (listener->IsActiveAndEnabled()) listener->OnTriggerBegin(other);
+  }
+
+  void Step(float seconds) {
+    Refresh();
+    SyncPoses();
+    PushMotion();
+    world.stepSimulation(seconds, 0);
+    PullMotion();
+    const std::vector<Beginning> begun = DiffTouches(CollectTouches());
+    for (const Beginning& b : begun) {
+      Tell(*b.first, b.firstBody, *b.second);
+      Tell(*b.second, b.secondBody, *b.first);
+    }
+  }
+
+  // --- Queries --------------------------------------------------------------------------
+
+  void PrepareQuery() {
+    Refresh();
+    SyncPoses();
+    world.updateAabbs();
+  }
+
+  static bool Accepts(const ColliderRecord* c, std::uint32_t layerMask, bool hitTriggers) {
+    if (!c || c->placement == Placement::None) return false;
+    const Collider& collider = *c->collider;
+    if (!collider.IsActiveAndEnabled()) return false;
+    if (!hitTriggers && collider.isTrigger()) return false;
+    return (layerMask >> collider.object().layer()) & 1u;
+  }
+
+  struct SphereProbe : btCollisionWorld::ContactResultCallback {
+    const btCollisionObject* probe = nullptr;
+    std::uint32_t layerMask = 0;
+    bool hitTriggers = true;
+    bool stopAtFirst = false;
+    std::vector<ColliderRecord*> found;
+
+    bool needsCollision(btBroadphaseProxy*) const override { return !(stopAtFirst && !found.empty()); }
+
+    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* w0, int,
+                             int index0, const btCollisionObjectWrapper* w1, int,
+                             int index1) override {
+      if (point.getDistance() > 0.0f) return 0.0f;
+      const bool probeFirst = w0->getCollisionObject() == probe;
+      ColliderRecord* c = probeFirst ? ColliderAt(w1->getCollisionObject(), index1)
+                                     : ColliderAt(w0->getCollisionObject(), index0);
+      if (Accepts(c, layerMask, hitTriggers)) found.push_back(c);
+      return 0.0f;
+    }
+  };
+
+  std::vector<ColliderRecord*> Overlap(Vec3 centre, float radius, std::uint32_t layerMask,
+                                       bool hitTriggers, bool stopAtFirst) {
+    PrepareQuery();
+    btSphereShape sphere(std::max(radius, kMinExtent));
+    btCollisionObject probe;
+    probe.setCollisionShape(&sphere);
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(centre)));
+    SphereProbe callback;
+    callback.probe = &probe;
+    callback.layerMask = layerMask;
+    callback.hitTriggers = hitTriggers;
+    callback.stopAtFirst = stopAtFirst;
+    world.contactTest(&probe, callback);
+    std::vector<ColliderRecord*> found = std::move(callback.found);
+    std::sort(found.begin(), found.end(),
+              [](const ColliderRecord* x, const ColliderRecord* y) { return CreatedBefore(*x, *y); });
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
+  }
+
+  struct RayProbe : btCollisionWorld::RayResultCallback {
+    std::uint32_t layerMask = 0;
+    bool hitTriggers = true;
+    ColliderRecord* collider = nullptr;
+    btVector3 normal{0, 0, 0};
+
+    bool needsCollision(btBroadphaseProxy*) const override { return true; }
+
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& hit, bool normalInWorld) override {
+      const int child = hit.m_localShapeInfo ? hit.m_localShapeInfo->m_triangleIndex : -1;
+      ColliderRecord* c = ColliderAt(hit.m_collisionObject, child);
+      if (!Accepts(c, layerMask, hitTriggers)) return m_closestHitFraction;
+      m_closestHitFraction = hit.m_hitFraction;
+      m_collisionObject = hit.m_collisionObject;
+      collider = c;
+      normal = normalInWorld ? hit.m_hitNormalLocal
+                             : hit.m_collisionObject->getWorldTransform().getBasis() *
+                                   hit.m_hitNormalLocal;
+      return hit.m_hitFraction;
+    }
+  };
+
+  bool Ray(Vec3 origin, Vec3 direction, float maxDistance, std::uint32_t layerMask,
+           bool hitTriggers, RayHit* hit) {
+    const Vec3 unit = NormalizedOrZero(direction);
+    if (unit == Vec3(0.0f) || !(maxDistance > 0.0f)) return false;
+    const float length = std::min(maxDistance, kLongestRay);
+    PrepareQuery();
+    const btVector3 from = ToBt(origin);
+    const btVector3 to = ToBt(origin + unit * length);
+    RayProbe callback;
+    callback.layerMask = layerMask;
+    callback.hitTriggers = hitTriggers;
+    world.rayTest(from, to, callback);
+    if (!callback.collider) return false;
+    if (hit) {
+      hit->distance = callback.m_closestHitFraction * length;
+      hit->point = origin + unit * hit->distance;
+      hit->normal = NormalizedOrZero(ToVec3(callback.normal));
+      hit->collider = callback.collider->collider;
+    }
+    return true;
+  }
+
+  // --- State ----------------------------------------------------------------------------
+
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  PairFilter filter;
+
+  std::array<std::uint32_t, 32> layerMasks{};
+  bool matrixChanged = false;
+  std::uint64_t nextSequence = 0;
+
+  std::vector<std::unique_ptr<ColliderRecord>> colliders;
+  std::vector<std::unique_ptr<BodyRecord>> bodies;
+  std::vector<std::unique_ptr<JointRecord>> joints;
+  std::unordered_map<const Collider*, ColliderRecord*> colliderIndex;
+  std::unordered_map<const Body*, BodyRecord*> bodyIndex;
+  // Pairs in contact after the previous step, by creation sequence, sorted.
+  std::vector<PairId> inContact;
+};
+
+// --- PhysicsWorld ------------------------------------------------------------------------
+
+PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine), sim_(std::make_unique<Simulation>()) {}
+
 PhysicsWorld::~PhysicsWorld() = default;
-void PhysicsWorld::Step(float) { (void)engine_; }
+
+void PhysicsWorld::Step(float seconds) { sim_->Step(seconds); }
+
+namespace {
+void CheckLayer(int layer) {
+  if (layer < 0 || layer > 31) throw std::out_of_range("layer must be 0..31");
+}
+}  // namespace
+
+void PhysicsWorld::SetLayersCollide(int a, int b, bool collide) {
+  CheckLayer(a);
+  CheckLayer(b);
+  if (LayersCollide(a, b) == collide) return;
+  auto& masks = sim_->layerMasks;
+  if (collide) {
+    masks[a] |= 1u << b;
+    masks[b] |= 1u << a;
+  } else {
+    masks[a] &= ~(1u << b);
+    masks[b] &= ~(1u << a);
+  }
+  sim_->matrixChanged = true;
+}
+
+bool PhysicsWorld::LayersCollide(int a, int b) const {
+  CheckLayer(a);
+  CheckLayer(b);
+  return sim_->LayersCollide(a, b);
+}
+
+bool PhysicsWorld::CheckSphere(Vec3 centre, float radius, std::uint32_t layerMask) const {
+  return !sim_->Overlap(centre, radius, layerMask, queriesHitTriggers, true).empty();
+}
+
+std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 centre, float radius,
+                                                   std::uint32_t layerMask) const {
+  std::vector<Collider*> result;
+  for (auto* c : sim_->Overlap(centre, radius, layerMask, queriesHitTriggers, false))
+    result.push_back(c->collider);
+  return result;
+}
+
+bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance,
+                           std::uint32_t layerMask, RayHit* hit) const {
+  return sim_->Ray(origin, direction, maxDistance, layerMask, queriesHitTriggers, hit);
+}
+
+void PhysicsWorld::AddBody(Body& body) {
+  auto record = std::make_unique<Simulation::BodyRecord>();
+  record->body = &body;
+  record->sequence = sim_->nextSequence++;
+  record->compound = std::make_unique<btCompoundShape>();
+  btRigidBody::btRigidBodyConstructionInfo info(body.mass(), nullptr, record->compound.get());
+  record->rigid = std::make_unique<btRigidBody>(info);
+  record->rigid->setUserIndex(kBodyTag);
+  record->rigid->setUserPointer(record.get());
+  sim_->bodyIndex[&body] = record.get();
+  sim_->bodies.push_back(std::move(record));
+}
+
+void PhysicsWorld::RemoveBody(Body& body) {
+  Simulation& sim = *sim_;
+  Simulation::BodyRecord* record = sim.Find(&body);
+  if (!record) return;
+  sim.RemoveFromWorld(*record);
+  sim.ClearCompound(*record);
+  for (auto& j : sim.joints) {
+    if (j->own != record && j->other != record) continue;
+    sim.RemoveConstraint(*j);
+    j->constraint.reset();
+    if (j->own && j->own != record) j->own->dirty = true;
+    j->acting = false;
+    j->own = nullptr;
+    j->other = nullptr;
+  }
+  for (auto& j : sim.joints)
+    if (j->joint->settings_.connectedBody == &body) j->joint->settings_.connectedBody = nullptr;
+  for (auto& c : sim.colliders) {
+    if (c->body != record) continue;
+    sim.RemoveStandalone(*c);
+    c->placement = Simulation::Placement::None;
+    c->body = nullptr;
+  }
+  sim.bodyIndex.erase(&body);
+  std::erase_if(sim.bodies, [&](const auto& b) { return b.get() == record; });
+}
+
+void PhysicsWorld::AddCollider(Collider& collider) {
+  auto record = std::make_unique<Simulation::ColliderRecord>();
+  record->collider = &collider;
+  record->sim = sim_.get();
+  record->serial = collider.object().serial();
+  record->sequence = sim_->nextSequence++;
+  sim_->colliderIndex[&collider] = record.get();
+  sim_->colliders.push_back(std::move(record));
+}
+
+void PhysicsWorld::RemoveCollider(Collider& collider) {
+  Simulation& sim = *sim_;
+  Simulation::ColliderRecord* record = sim.Find(&collider);
+  if (!record) return;
+  sim.RemoveStandalone(*record);
+  if (record->placement == Simulation::Placement::Child) {
+    // The compound must let go of the shape now; the body is rebuilt at the next refresh.
+    sim.RemoveFromWorld(*record->body);
+    sim.ClearCompound(*record->body);
+    record->body->dirty = true;
+  }
+  sim.colliderIndex.erase(&collider);
+  std::erase_if(sim.colliders, [&](const auto& c) { return c.get() == record; });
+}
+
+void PhysicsWorld::AddJoint(Joint& joint) {
+  auto record = std::make_unique<Simulation::JointRecord>();
+  record->joint = &joint;
+  sim_->joints.push_back(std::move(record));
+}
+
+void PhysicsWorld::RemoveJoint(Joint& joint) {
+  Simulation& sim = *sim_;
+  auto it = std::find_if(sim.joints.begin(), sim.joints.end(),
+                         [&](const auto& j) { return j->joint == &joint; });
+  if (it == sim.joints.end()) return;
+  sim.RemoveConstraint(**it);
+  if ((*it)->own) (*it)->own->dirty = true;
+  sim.joints.erase(it);
+}
+
 }  // namespace platform
