@@ -79,6 +79,7 @@ class Player : public platform::Component {
   void ApplyDive();
   void ApplySurface();
   void UpdateBrushHolder();
+  void TraceEverySecond();
   void KnockOut(platform::Collider& rivalCollider);
   platform::Object* BrushHolder() const;
 };

@@ -1,0 +1,24 @@
+#include "arena/camera_follow.h"
+
+#include <algorithm>
+
+#include "platform/core/engine.h"
+
+namespace game {
+
+void CameraFollow::OnFirstEnable() { Place(1.0f); }
+
+void CameraFollow::OnFrame() {
+  const float blend = followRate <= 0.0f ? 1.0f : std::min(followRate * engine().frameDelta(), 1.0f);
+  Place(blend);
+}
+
+void CameraFollow::Place(float blend) {
+  platform::Transform& self = object().transform();
+  const platform::Vec3 aim = target->transform().Position();
+  const platform::Vec3 place = glm::mix(self.Position(), aim + offset, blend);
+  self.SetPosition(place);
+  self.SetRotation(platform::LookRotation(aim - place, platform::kWorldUp));
+}
+
+}  // namespace game
