@@ -3,6 +3,8 @@
 #include <set>
 
 #include "platform/analytics/analytics.h"
+#include "platform/anim/animator.h"
+#include "platform/paint/paint_decal.h"
 #include "platform/core/scheduler.h"
 #include "platform/paint/paintable_texture.h"
 #include "platform/settings/settings.h"
