@@ -81,7 +81,7 @@ void ReadArena(const JsonField& f, ArenaContent& a) {
   a.bumperRadius = bumper["radius"].Float(0.1f, 5.0f);
   a.bumperHeight = bumper["height"].Float(0.1f, 5.0f);
   a.bumperMass = bumper["mass"].Float(0.1f, 10000.0f);
-  a.bumperDamping = bumper["linearDamping"].Float(0.0f, 100.0f);
+  a.bumperDamping = bumper["linearDamping"].Float(0.0f, 1.0f);
   a.bumperTriggerMargin = bumper["triggerMargin"].Float(0.0f, 2.0f);
   a.pushBackSpeed = bumper["speed"].Float(0.0f, 100.0f);
   a.bumperColor = bumper["color"].Color();
@@ -111,7 +111,7 @@ void ReadPlayer(const JsonField& f, const ArenaContent& arena, PlayerContent& p)
   p.speed = f["speed"].Float(0.0f, 100.0f);
   p.rotationSpeed = f["rotationSpeed"].Float(0.0f, 100.0f);
   p.mass = f["mass"].Float(0.01f, 1000.0f);
-  p.linearDamping = f["linearDamping"].Float(0.0f, 100.0f);
+  p.linearDamping = f["linearDamping"].Float(0.0f, 1.0f);
   p.body = ReadCapsule(f["body"]);
   p.frontTrigger = ReadTriggerBox(f["frontTrigger"]);
   p.paintColor = f["paintColor"].Color();

@@ -74,7 +74,7 @@ struct PlayerContent {
   float speed = 9.0f;          // [units per second]
   float rotationSpeed = 2.0f;  // [per second]
   float mass = 1.0f;
-  float linearDamping = 2.0f;
+  float linearDamping = 0.5f;  // share of speed lost per second, 0..1
   CapsuleSpec body;
   TriggerBoxSpec frontTrigger;
   platform::Color32 paintColor;
