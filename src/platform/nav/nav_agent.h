@@ -23,6 +23,7 @@ struct NavAgentSettings {
   float radius = 0.5f;            ///< Room it keeps from other agents [world units].
   float height = 2.0f;            ///< [world units]
   bool updateRotation = true;     ///< Turns its object to face its movement.
+  float baseOffset = 0.0f;        ///< Its object stands this far above the mesh [world units].
 };
 
 class NavAgent : public Component {

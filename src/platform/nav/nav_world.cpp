@@ -382,7 +382,7 @@ void NavWorld::Brake(NavAgent& agent, Vec3 at) {
 
 void NavWorld::PlaceObject(NavAgent& agent, float seconds) {
   const dtCrowdAgent& ag = *impl_->crowd->getAgent(agent.crowdIndex_);
-  const Vec3 at = ToVec3(ag.npos);
+  const Vec3 at = ToVec3(ag.npos) + Vec3(0.0f, agent.settings_.baseOffset, 0.0f);
   agent.object().transform().SetPosition(at);
   agent.placed_ = at;
   agent.velocity_ = ToVec3(ag.vel);
