@@ -91,7 +91,7 @@ std::span<const Color32> CountKeysSse2(std::span<const Color32> pixels,
       const auto* v = reinterpret_cast<const __m128i*>(p);
       const __m128i lo = _mm_and_si128(_mm_loadu_si128(v), redBlue);
       const __m128i hi = _mm_and_si128(_mm_loadu_si128(v + 1), redBlue);
-      // Red and blue are below 256, so the saturating pack is exact and leaves r | b << 8 per pixel.
+      // Red and blue are below 256: the saturating pack is exact and leaves r | b << 8 per pixel.
       const __m128i keys = _mm_packus_epi16(lo, hi);
       ((lane[I] = _mm_sub_epi16(lane[I], _mm_cmpeq_epi16(keys, key[I]))), ...);
     }
@@ -101,55 +101,132 @@ std::span<const Color32> CountKeysSse2(std::span<const Color32> pixels,
   return pixels.subspan(static_cast<std::size_t>(p - pixels.data()));
 }
 
-// Sixteen pixels a step, and the contenders taken in pairs: the two match masks of a pair are
-// packed into one vector of byte counters, which halves the counters and keeps every key in a
-// register. Byte counters are emptied every 255 steps. The packs work within each 128-bit half and
-// reorder the pixels, which the counts do not depend on. A pair's second slot may lie beyond the
-// contenders; its count is kept and never read.
-template <std::size_t... J>
-__attribute__((target("avx2"))) std::span<const Color32> CountKeysAvx2(
-    std::span<const Color32> pixels, const Contenders& contenders, Counts& counts,
-    std::index_sequence<J...>) {
-  constexpr std::size_t kPixelsPerStep = 16;
-  constexpr std::size_t kStepsPerFlush = 0xFF;
-  const __m256i redBlue = _mm256_set1_epi32(0x00FF00FF);
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i first[] = {_mm256_set1_epi16(static_cast<short>(contenders.key[2 * J]))...};
-  const __m256i second[] = {_mm256_set1_epi16(static_cast<short>(contenders.key[2 * J + 1]))...};
-  __m256i total[] = {(static_cast<void>(J), zero)...};
+#pragma GCC push_options
+#pragma GCC target("avx2,popcnt")
 
-  const Color32* p = pixels.data();
-  std::size_t steps = pixels.size() / kPixelsPerStep;
-  while (steps > 0) {
-    const std::size_t block = std::min(steps, kStepsPerFlush);
-    __m256i lane[] = {(static_cast<void>(J), zero)...};
-    for (std::size_t s = 0; s < block; ++s, p += kPixelsPerStep) {
-      const auto* v = reinterpret_cast<const __m256i*>(p);
-      const __m256i lo = _mm256_and_si256(_mm256_loadu_si256(v), redBlue);
-      const __m256i hi = _mm256_and_si256(_mm256_loadu_si256(v + 1), redBlue);
-      const __m256i keys = _mm256_packus_epi16(lo, hi);
-      ((lane[J] = _mm256_sub_epi8(lane[J], _mm256_packs_epi16(_mm256_cmpeq_epi16(keys, first[J]),
-                                                              _mm256_cmpeq_epi16(keys, second[J])))),
-       ...);
+// Thirty-two pixels a step, every contender at once. Each contender owns one bit of a byte: a
+// lookup on the low four bits of a pixel's red and one on the high four give the contenders whose
+// red it has, two more do the same for blue, and the ANDs leave the bit of the one contender whose
+// red and blue it has (contenders are distinct, so never more than one). The bytes are then counted
+// by bit position through a carry-save adder tree over sixteen steps (Harley and Seal's method),
+// which costs about one adder per step instead of a compare and an add per contender.
+
+struct NibbleTables {
+  __m256i redLow, redHigh, blueLow, blueHigh;
+};
+
+NibbleTables BuildNibbleTables(const Contenders& contenders) {
+  // Both 128-bit halves carry the same table, since each half looks up within itself.
+  alignas(32) std::uint8_t table[4][32] = {};
+  for (std::size_t slot = 0; slot < contenders.count; ++slot) {
+    const auto bit = static_cast<std::uint8_t>(1u << slot);
+    const unsigned red = contenders.key[slot] & 0xFFu, blue = contenders.key[slot] >> 8;
+    for (const unsigned half : {0u, 16u}) {
+      table[0][half + (red & 0xFu)] |= bit;
+      table[1][half + (red >> 4)] |= bit;
+      table[2][half + (blue & 0xFu)] |= bit;
+      table[3][half + (blue >> 4)] |= bit;
     }
-    // Per 128-bit half, the low eight byte counters belong to the pair's first slot, the high eight
-    // to its second; the byte sums land in the four 64-bit lanes in that order.
-    ((total[J] = _mm256_add_epi64(total[J], _mm256_sad_epu8(lane[J], zero))), ...);
-    steps -= block;
   }
-  const auto flush = [&counts](const __m256i& sums, std::size_t pair) {
-    std::uint64_t lanes[4];
-    std::memcpy(lanes, &sums, sizeof lanes);
-    counts[2 * pair] += lanes[0] + lanes[2];
-    counts[2 * pair + 1] += lanes[1] + lanes[3];
+  const auto load = [&table](int i) {
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(table[i]));
   };
-  (flush(total[J], J), ...);
+  return {load(0), load(1), load(2), load(3)};
+}
+
+// Red and blue of thirty-two pixels as two byte planes, each pixel at the same byte of both.
+// Pixels a, b, c, d from four loads at one dword position end up as red = [ra rb rc rd] and
+// blue = [ba bb bc bd]; which pixel sits where does not matter to the counts.
+[[gnu::always_inline]] inline void SplitRedBlue(const Color32* p, __m256i& red, __m256i& blue) {
+  const auto* v = reinterpret_cast<const __m256i*>(p);
+  const __m256i evenBytes = _mm256_set1_epi32(0x00FF00FF);
+  // [ra rb ba bb]: red and blue of a stay, b's move up one byte (green and alpha drop out).
+  const __m256i ab = _mm256_or_si256(_mm256_and_si256(_mm256_loadu_si256(v), evenBytes),
+                                     _mm256_slli_epi16(_mm256_loadu_si256(v + 1), 8));
+  const __m256i cd = _mm256_or_si256(_mm256_and_si256(_mm256_loadu_si256(v + 2), evenBytes),
+                                     _mm256_slli_epi16(_mm256_loadu_si256(v + 3), 8));
+  red = _mm256_blend_epi16(ab, _mm256_slli_epi32(cd, 16), 0xAA);
+  blue = _mm256_blend_epi16(_mm256_srli_epi32(ab, 16), cd, 0xAA);
+}
+
+[[gnu::always_inline]] inline __m256i OwnerBits(const NibbleTables& t, __m256i red,
+                                                __m256i blue) {
+  const __m256i lowNibble = _mm256_set1_epi8(0x0F);
+  const auto lookup = [&lowNibble](__m256i table, __m256i index) {
+    return _mm256_shuffle_epi8(table, _mm256_and_si256(index, lowNibble));
+  };
+  const __m256i byRed = _mm256_and_si256(lookup(t.redLow, red),
+                                         lookup(t.redHigh, _mm256_srli_epi16(red, 4)));
+  const __m256i byBlue = _mm256_and_si256(lookup(t.blueLow, blue),
+                                          lookup(t.blueHigh, _mm256_srli_epi16(blue, 4)));
+  return _mm256_and_si256(byRed, byBlue);
+}
+
+// a + b + c = 2 * high + low, bit by bit.
+[[gnu::always_inline]] inline void CarrySave(__m256i& high, __m256i& low, __m256i a, __m256i b,
+                                             __m256i c) {
+  const __m256i u = _mm256_xor_si256(a, b);
+  high = _mm256_or_si256(_mm256_and_si256(a, b), _mm256_and_si256(u, c));
+  low = _mm256_xor_si256(u, c);
+}
+
+// counts[i] += weight * (bytes of `bits` with bit i set), for every bit i.
+void CountBitPositions(__m256i bits, std::uint64_t weight, Counts& counts) {
+  for (int bit = 0; bit < 8; ++bit) {
+    // A 16-bit shift carries bit i of each byte into that byte's top bit, which movemask reads.
+    const auto top =
+        static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_slli_epi16(bits, 7 - bit)));
+    const auto set = static_cast<unsigned>(__builtin_popcount(top));
+    counts[static_cast<std::size_t>(bit)] += weight * set;
+  }
+}
+
+// Returns the pixels left over (fewer than one block of sixteen steps).
+std::span<const Color32> CountLookupAvx2(std::span<const Color32> pixels,
+                                         const Contenders& contenders, Counts& counts) {
+  constexpr std::size_t kPixelsPerStep = 32;
+  constexpr std::size_t kPixelsPerBlock = 16 * kPixelsPerStep;
+  const NibbleTables tables = BuildNibbleTables(contenders);
+  const auto owners = [&tables](const Color32* p) {
+    __m256i red, blue;
+    SplitRedBlue(p, red, blue);
+    return OwnerBits(tables, red, blue);
+  };
+  // Eight steps into ones, twos and fours; returns the eights carried out.
+  const auto addEight = [&owners](const Color32* p, __m256i& ones, __m256i& twos, __m256i& fours) {
+    __m256i twosA, twosB, foursA, foursB, eights;
+    CarrySave(twosA, ones, ones, owners(p), owners(p + kPixelsPerStep));
+    CarrySave(twosB, ones, ones, owners(p + 2 * kPixelsPerStep), owners(p + 3 * kPixelsPerStep));
+    CarrySave(foursA, twos, twos, twosA, twosB);
+    CarrySave(twosA, ones, ones, owners(p + 4 * kPixelsPerStep), owners(p + 5 * kPixelsPerStep));
+    CarrySave(twosB, ones, ones, owners(p + 6 * kPixelsPerStep), owners(p + 7 * kPixelsPerStep));
+    CarrySave(foursB, twos, twos, twosA, twosB);
+    CarrySave(eights, fours, fours, foursA, foursB);
+    return eights;
+  };
+
+  __m256i ones = _mm256_setzero_si256(), twos = ones, fours = ones, eights = ones;
+  const Color32* p = pixels.data();
+  for (std::size_t block = pixels.size() / kPixelsPerBlock; block > 0;
+       --block, p += kPixelsPerBlock) {
+    const __m256i eightsA = addEight(p, ones, twos, fours);
+    const __m256i eightsB = addEight(p + kPixelsPerBlock / 2, ones, twos, fours);
+    __m256i sixteens;
+    CarrySave(sixteens, eights, eights, eightsA, eightsB);
+    CountBitPositions(sixteens, 16, counts);
+  }
+  CountBitPositions(eights, 8, counts);
+  CountBitPositions(fours, 4, counts);
+  CountBitPositions(twos, 2, counts);
+  CountBitPositions(ones, 1, counts);
   return pixels.subspan(static_cast<std::size_t>(p - pixels.data()));
 }
 
+#pragma GCC pop_options
+
 // Checked once; libgcc also checks that the operating system saves the wide registers.
 bool HasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
+  static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
   return has;
 }
 #endif
@@ -160,9 +237,7 @@ void CountKeys(PaintKernel kernel, std::span<const Color32> pixels, const Conten
                Counts& counts) {
   const auto slots = std::make_index_sequence<N>{};
 #if defined(__x86_64__)
-  if (kernel == PaintKernel::Avx2) {
-    pixels = CountKeysAvx2(pixels, contenders, counts, std::make_index_sequence<(N + 1) / 2>{});
-  }
+  if (kernel == PaintKernel::Avx2) pixels = CountLookupAvx2(pixels, contenders, counts);
   if (kernel != PaintKernel::Portable) pixels = CountKeysSse2(pixels, contenders, counts, slots);
 #else
   static_cast<void>(kernel);

@@ -21,7 +21,7 @@ struct PaintTally {
   friend bool operator==(const PaintTally&, const PaintTally&) = default;
 };
 
-/// Per-pixel loop with early exits; rivalMaps in standings order, only the first seven are examined.
+/// Per-pixel loop with early exits; rivalMaps in standings order, only the first seven examined.
 PaintTally ClassifyPaintReference(std::span<const platform::Color32> pixels,
                                   platform::Color32 playerMap,
                                   std::span<const platform::Color32> rivalMaps);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <glm/gtc/constants.hpp>
 #include <string>
 #include <vector>
@@ -44,6 +45,9 @@ NavBox Wall() { return Box(Vec3(0.0f, 1.0f, 0.0f), Vec3(kWallHalfX, 1.0f, kWallH
 
 Arena WalledArena() { return {{Floor()}, {Wall()}}; }
 
+// The floor with a pillar 3 x 3 wide and 4 tall: room for an agent under its top, were it hollow.
+Arena PillarArena() { return {{Floor()}, {Box(Vec3(0.0f, 2.0f, 0.0f), Vec3(1.5f, 2.0f, 1.5f))}}; }
+
 // The 20 x 20 floor with a 4 x 4 hole in its middle, made of four slabs.
 Arena HoledArena() {
   return {{Box(Vec3(-6.0f, -0.5f, 0.0f), Vec3(4.0f, 0.5f, 10.0f)),
@@ -70,7 +74,7 @@ float WallDistance(Vec3 p) {
 float Flat(Vec3 v) { return std::hypot(v.x, v.z); }
 
 // The baked mesh keeps an agent's radius from walls, give or take the outline's tolerance.
-constexpr float kLeastWallClearance = 0.3f;
+constexpr float kLeastWallClearance = 0.4f;
 
 // --- A scene with agents -------------------------------------------------------------------
 
@@ -120,6 +124,7 @@ struct SampleCase {
   float maxDistance;
   bool found;
 };
+void PrintTo(const SampleCase& c, std::ostream* os) { *os << c.name; }
 
 class NavWorldSampleTest : public ::testing::TestWithParam<SampleCase> {};
 
@@ -131,7 +136,7 @@ TEST_P(NavWorldSampleTest, FindsFloorOnlyWhereAnAgentCanStand) {
   EXPECT_EQ(scene.nav().SamplePosition(c.near, c.maxDistance, &onMesh), c.found);
   if (c.found) {
     EXPECT_LE(glm::distance(c.near, onMesh), c.maxDistance);
-    EXPECT_NEAR(onMesh.y, 0.0f, 0.15f);  // on the floor's top
+    EXPECT_NEAR(onMesh.y, 0.0f, 0.02f);  // on the floor's top
   }
 }
 
@@ -142,6 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
         SampleCase{"AboveTheFloor", WalledArena, Vec3(-5.0f, 1.0f, -5.0f), 1.2f, true},
         SampleCase{"InsideTheWall", WalledArena, Vec3(0.0f, 0.0f, 0.0f), 0.5f, false},
         SampleCase{"OnTopOfTheWall", WalledArena, Vec3(0.0f, 2.0f, 0.0f), 0.5f, false},
+        SampleCase{"InsideATallPillar", PillarArena, Vec3(0.0f, 0.0f, 0.0f), 0.5f, false},
+        SampleCase{"OnTopOfATallPillar", PillarArena, Vec3(0.0f, 4.0f, 0.0f), 0.5f, false},
         SampleCase{"TooCloseToTheWall", WalledArena, Vec3(1.2f, 0.0f, 0.0f), 0.1f, false},
         SampleCase{"JustClearOfTheWall", WalledArena, Vec3(2.0f, 0.0f, 0.0f), 0.1f, true},
         SampleCase{"TooCloseToTheEdge", WalledArena, Vec3(9.75f, 0.0f, 0.0f), 0.1f, false},
@@ -184,6 +191,7 @@ struct FailedBuildCase {
   std::string name;
   Arena arena;
 };
+void PrintTo(const FailedBuildCase& c, std::ostream* os) { *os << c.name; }
 
 class NavWorldBuildTest : public ::testing::TestWithParam<FailedBuildCase> {};
 
@@ -235,6 +243,7 @@ struct WalkCase {
   std::string name;
   float stoppingDistance;
 };
+void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.name; }
 
 class NavAgentWalkTest : public ::testing::TestWithParam<WalkCase> {};
 
@@ -255,15 +264,15 @@ TEST_P(NavAgentWalkTest, WalksAroundTheWallToItsDestination) {
     if (arrivedAt < 0 && !agent->hasPath()) arrivedAt = frame;
   });
   EXPECT_GT(closestToWall, kLeastWallClearance);
-  // About 15.5 units of path at 3.5 units per second, with turns and the final approach.
+  // About 15.5 units of path at 3.5 units per second, with speeding up and braking.
   ASSERT_GE(arrivedAt, 0);
-  EXPECT_LT(arrivedAt, 8 * 60);
+  EXPECT_LT(arrivedAt, 6 * 60);
   const float left = glm::distance(PositionOf(*agent), target);
   EXPECT_LE(left, stop + 0.1f);
   EXPECT_GE(left, stop - 0.25f);  // it stops short rather than walk on to the point
   EXPECT_NEAR(agent->remainingDistance(), left, 0.05f);
   EXPECT_LT(glm::length(agent->velocity()), 0.05f);
-  EXPECT_NEAR(PositionOf(*agent).y, 0.0f, 0.15f);
+  EXPECT_NEAR(PositionOf(*agent).y, 0.0f, 0.02f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Nav, NavAgentWalkTest,
@@ -377,6 +386,7 @@ struct OffMeshCase {
   Vec3 target;
   Vec3 expectedEnd;
 };
+void PrintTo(const OffMeshCase& c, std::ostream* os) { *os << c.name; }
 
 class NavAgentOffMeshTest : public ::testing::TestWithParam<OffMeshCase> {};
 
@@ -430,6 +440,7 @@ struct MoveCase {
   Vec3 offset;
   bool followsTheObject;
 };
+void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
 
 class NavAgentMovedTest : public ::testing::TestWithParam<MoveCase> {};
 

@@ -209,7 +209,8 @@ TEST(PaintClassifier, FloorCoveredByOneRivalCountsEveryPixelForIt) {
   // 1100 x 1000: past every path's counter flush, with shading that varies per pixel.
   std::vector<Color32> floor(1100 * 1000);
   for (std::size_t i = 0; i < floor.size(); ++i) {
-    floor[i] = WithShade(kSevenRivals[6], static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8));
+    floor[i] = WithShade(kSevenRivals[6], static_cast<std::uint8_t>(i),
+                         static_cast<std::uint8_t>(i >> 8));
   }
   PaintTally expected;
   expected.rivals[6] = static_cast<float>(floor.size());

@@ -23,6 +23,7 @@ struct NavAgentSettings {
   float radius = 0.5f;            ///< Room it keeps from other agents [world units].
   float height = 2.0f;            ///< [world units]
   bool updateRotation = true;     ///< Turns its object to face its movement.
+  float baseOffset = 0.0f;        ///< Its object stands this far above the mesh [world units].
 };
 
 class NavAgent : public Component {
@@ -46,6 +47,7 @@ class NavAgent : public Component {
 
   // --- Settings -------------------------------------------------------------------------
   const NavAgentSettings& settings() const { return settings_; }
+  /// Takes effect from the next frame; negative values count as 0.
   void SetSettings(const NavAgentSettings& settings);
   /// [world units/second]
   void SetSpeed(float speed);
@@ -59,6 +61,7 @@ class NavAgent : public Component {
   void SetRadius(float radius);
   /// [world units]
   void SetHeight(float height);
+  /// Whether it turns its object to face its movement.
   void SetUpdateRotation(bool on);
 
  protected:
@@ -80,9 +83,13 @@ class NavAgent : public Component {
   std::uint32_t destinationPoly_ = 0;
 
   // Crowd state, kept by NavWorld.
+  enum class Stage {
+    FollowingPath,  // the crowd steers it along its path
+    FinalApproach,  // the end is in sight: it brakes straight onto its stopping point
+    Arrived,        // halted at its stopping point
+  };
   int crowdIndex_ = -1;
-  bool arrived_ = false;
-  bool pathKnown_ = false;
+  Stage stage_ = Stage::FollowingPath;
   Vec3 pathEnd_{0.0f};
   Vec3 placed_{0.0f};
   Vec3 velocity_{0.0f};

@@ -102,7 +102,7 @@ bool NavWorld::Build(const std::vector<NavBox>& walkable, const std::vector<NavB
     agent->crowdIndex_ = -1;
     agent->velocity_ = Vec3(0.0f);
     agent->destinationPlaced_ = false;
-    agent->arrived_ = false;
+    agent->stage_ = NavAgent::Stage::FollowingPath;
   }
   impl_ = std::make_unique<Impl>();
   settings_ = settings;
@@ -154,6 +154,7 @@ bool NavWorld::SamplePosition(Vec3 near, float maxDistance, Vec3* onMesh) const 
 }
 
 bool NavWorld::FindPath(Vec3 from, Vec3 to, std::vector<Vec3>* corners) const {
+  if (!corners) return false;
   corners->clear();
   if (!built()) return false;
   dtPolyRef startRef = 0, endRef = 0;
@@ -252,9 +253,20 @@ float PathLeft(const dtCrowdAgent& ag, Vec3* end) {
   return length;
 }
 
-/// Top speed that still lets it stop at `distance` braking at `acceleration`.
-float BrakingSpeed(float speed, float acceleration, float distance) {
-  return std::min(speed, std::sqrt(2.0f * acceleration * std::max(distance, 0.0f)));
+// An agent plans its braking at this share of its acceleration: the crowd's velocity trails the
+// asked one by a frame, and the spare share lets it catch up instead of overshooting.
+constexpr float kBrakingShare = 0.75f;
+
+/// Top speed that still lets it stop within `distance`.
+float BrakingSpeed(const NavAgentSettings& s, float distance) {
+  const float deceleration = kBrakingShare * s.acceleration;
+  return std::min(s.speed, std::sqrt(2.0f * deceleration * std::max(distance, 0.0f)));
+}
+
+/// How far it runs on while braking from full speed.
+float BrakingDistance(const NavAgentSettings& s) {
+  const float deceleration = kBrakingShare * s.acceleration;
+  return deceleration > 0.0f ? s.speed * s.speed / (2.0f * deceleration) : 0.0f;
 }
 
 }  // namespace
@@ -271,8 +283,7 @@ void NavWorld::Join(NavAgent& agent) {
   agent.crowdIndex_ = index;
   agent.placed_ = at;
   agent.velocity_ = Vec3(0.0f);
-  agent.arrived_ = false;
-  agent.pathKnown_ = false;
+  agent.stage_ = NavAgent::Stage::FollowingPath;
   if (agent.hasDestination_ && ProjectDestination(agent)) SendDestination(agent);
 }
 
@@ -280,7 +291,6 @@ void NavWorld::Leave(NavAgent& agent) {
   if (agent.crowdIndex_ >= 0 && built()) impl_->crowd->removeAgent(agent.crowdIndex_);
   agent.crowdIndex_ = -1;
   agent.velocity_ = Vec3(0.0f);
-  agent.pathKnown_ = false;
 }
 
 bool NavWorld::ProjectDestination(NavAgent& agent) {
@@ -315,26 +325,24 @@ void NavWorld::SendDestination(NavAgent& agent) {
   const dtCrowdAgentParams params = CrowdParams(agent.settings_, agent.settings_.speed);
   impl_->crowd->updateAgentParameters(agent.crowdIndex_, &params);
   impl_->crowd->requestMoveTarget(agent.crowdIndex_, agent.destinationPoly_, Ptr(agent.destination_));
-  agent.arrived_ = false;
-  agent.pathKnown_ = false;
+  agent.stage_ = NavAgent::Stage::FollowingPath;
   agent.remaining_ = glm::distance(agent.placed_, agent.destination_);
 }
 
 void NavWorld::ApplySettings(NavAgent& agent) {
   if (agent.crowdIndex_ < 0) return;
-  const NavAgentSettings& s = agent.settings_;
-  const float speed = agent.pathKnown_ && !agent.arrived_
-                          ? BrakingSpeed(s.speed, s.acceleration, agent.remaining_ - s.stoppingDistance)
-                          : s.speed;
-  const dtCrowdAgentParams params = CrowdParams(s, speed);
+  const dtCrowdAgentParams params = CrowdParams(agent.settings_, agent.settings_.speed);
   impl_->crowd->updateAgentParameters(agent.crowdIndex_, &params);
 }
 
 void NavWorld::TrackArrival(NavAgent& agent) {
-  const dtCrowdAgent& ag = *impl_->crowd->getAgent(agent.crowdIndex_);
   if (!agent.hasDestination_) return;
-  if (agent.arrived_) {
-    agent.remaining_ = glm::distance(ToVec3(ag.npos), agent.pathEnd_);
+  const dtCrowdAgent& ag = *impl_->crowd->getAgent(agent.crowdIndex_);
+  const Vec3 at = ToVec3(ag.npos);
+  using Stage = NavAgent::Stage;
+  if (agent.stage_ != Stage::FollowingPath) {
+    agent.remaining_ = glm::distance(at, agent.pathEnd_);
+    if (agent.stage_ == Stage::FinalApproach) Brake(agent, at);
     return;
   }
   if (ag.targetState == DT_CROWDAGENT_TARGET_FAILED) {
@@ -343,24 +351,38 @@ void NavWorld::TrackArrival(NavAgent& agent) {
     return;
   }
   if (ag.targetState != DT_CROWDAGENT_TARGET_VALID) {
-    agent.pathKnown_ = false;
-    agent.remaining_ = glm::distance(ToVec3(ag.npos), agent.destination_);
+    agent.remaining_ = glm::distance(at, agent.destination_);
     return;
   }
-  agent.pathKnown_ = true;
   agent.remaining_ = PathLeft(ag, &agent.pathEnd_);
-  if (agent.remaining_ <= agent.settings_.stoppingDistance + kArrivalSlack) {
-    agent.arrived_ = true;
-    const Vec3 halt(0.0f);
-    impl_->crowd->requestMoveVelocity(agent.crowdIndex_, Ptr(halt));
-    return;
+  // The crowd slows an agent down only within two radii of the end, in proportion to the
+  // distance left, so it creeps the last stretch; once the end is in a straight line ahead and
+  // within braking distance, the agent brakes onto its stopping point by itself.
+  const NavAgentSettings& s = agent.settings_;
+  const bool endInSight = ag.ncorners == 0 || (ag.cornerFlags[0] & DT_STRAIGHTPATH_END) != 0;
+  if (endInSight &&
+      agent.remaining_ - s.stoppingDistance <= std::max(BrakingDistance(s), 2.0f * s.radius)) {
+    agent.stage_ = Stage::FinalApproach;
+    Brake(agent, at);
   }
-  ApplySettings(agent);
+}
+
+void NavWorld::Brake(NavAgent& agent, Vec3 at) {
+  const NavAgentSettings& s = agent.settings_;
+  const float left = agent.remaining_ - s.stoppingDistance;
+  const Vec3 way(agent.pathEnd_.x - at.x, 0.0f, agent.pathEnd_.z - at.z);
+  Vec3 velocity(0.0f);
+  if (left <= kArrivalSlack || glm::length(way) < 1e-5f) {
+    agent.stage_ = NavAgent::Stage::Arrived;
+  } else {
+    velocity = glm::normalize(way) * BrakingSpeed(s, left);
+  }
+  impl_->crowd->requestMoveVelocity(agent.crowdIndex_, Ptr(velocity));
 }
 
 void NavWorld::PlaceObject(NavAgent& agent, float seconds) {
   const dtCrowdAgent& ag = *impl_->crowd->getAgent(agent.crowdIndex_);
-  const Vec3 at = ToVec3(ag.npos);
+  const Vec3 at = ToVec3(ag.npos) + Vec3(0.0f, agent.settings_.baseOffset, 0.0f);
   agent.object().transform().SetPosition(at);
   agent.placed_ = at;
   agent.velocity_ = ToVec3(ag.vel);

@@ -34,8 +34,8 @@ struct NavBuildSettings {
   float agentMaxSlope = 45.0f;   ///< Steepest walkable floor [degrees].
   float maxEdgeLength = 12.0f;   ///< Longest outline edge of a polygon [world units].
   float maxEdgeError = 1.3f;     ///< How far outlines may stray from the voxels [cells].
-  float minRegionSize = 8.0f;    ///< Islands narrower than this many cells squared are dropped [cells].
-  float mergeRegionSize = 20.0f; ///< Regions smaller than this many cells squared merge [cells].
+  float minRegionSize = 8.0f;    ///< Islands smaller than this squared are dropped [cells].
+  float mergeRegionSize = 20.0f; ///< Regions smaller than this squared join a neighbour [cells].
   float detailSampleDistance = 6.0f;  ///< Height sampling step of the detail mesh [cells].
   float detailMaxError = 1.0f;        ///< Height error of the detail mesh [cell heights].
   int maxAgents = 32;            ///< Agents beyond this many do not join the crowd.
@@ -54,6 +54,7 @@ class NavWorld {
   /// earlier mesh. False (and no mesh) when nothing walkable is left.
   bool Build(const std::vector<NavBox>& walkable, const std::vector<NavBox>& obstacles,
              const NavBuildSettings& settings = {});
+  /// A mesh is baked and agents can join it.
   bool built() const;
   /// The settings of the last Build.
   const NavBuildSettings& settings() const { return settings_; }
@@ -89,6 +90,7 @@ class NavWorld {
 
   void Join(NavAgent& agent);
   void Leave(NavAgent& agent);
+  void Brake(NavAgent& agent, Vec3 at);
   void TurnObject(NavAgent& agent, float seconds);
   bool ProjectDestination(NavAgent& agent);
   void SendDestination(NavAgent& agent);

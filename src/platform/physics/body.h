@@ -1,6 +1,7 @@
 #pragma once
 // A rigid body: the physics engine moves its object (or, when kinematic, follows it). It owns the
-// colliders on its object and on those descendants that have no nearer body of their own.
+// colliders on its object and on those descendants that have no nearer body of their own; while
+// the body is disabled or inactive, neither it nor those colliders take part.
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 

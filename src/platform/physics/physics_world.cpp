@@ -4,6 +4,8 @@
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -93,6 +95,13 @@ struct PhysicsWorld::Simulation {
     bool operator==(const ShapeKey&) const = default;
   };
 
+  struct CachedPose;
+  // Where an object's pose entry was last found; valid only within one generation of the cache.
+  struct PoseHint {
+    CachedPose* entry = nullptr;
+    std::uint64_t generation = 0;
+  };
+
   struct ColliderRecord {
     Collider* collider = nullptr;
     Simulation* sim = nullptr;
@@ -107,6 +116,10 @@ struct PhysicsWorld::Simulation {
     BodyRecord* body = nullptr;
     int layer = 0;
     bool trigger = false;
+    // The pose version and centre the Bullet world last took.
+    std::uint64_t syncedVersion = 0;
+    Vec3 syncedCentre{0.0f};
+    PoseHint pose;
   };
 
   struct BodyRecord {
@@ -121,6 +134,8 @@ struct PhysicsWorld::Simulation {
     Body::Settings applied;
     // The compound's children, index for index.
     std::vector<ColliderRecord*> children;
+    std::uint64_t syncedVersion = 0;
+    PoseHint pose;
   };
 
   struct JointRecord {
@@ -253,9 +268,9 @@ struct PhysicsWorld::Simulation {
 
   // --- Shapes and poses -----------------------------------------------------------------
 
-  static ShapeKey KeyOf(const Collider& collider) {
-    const ColliderShape s = collider.shape();
-    const Vec3 scale = glm::abs(collider.object().transform().LossyScale());
+  ShapeKey KeyOf(ColliderRecord& c) {
+    const ColliderShape s = c.collider->shape();
+    const Vec3 scale = glm::abs(PoseEntry(c.collider->object(), &c.pose).pose.scale);
     ShapeKey key;
     key.kind = s.kind;
     key.axis = 0;
@@ -298,14 +313,102 @@ struct PhysicsWorld::Simulation {
     return nullptr;
   }
 
-  static btTransform BodyPose(const BodyRecord& body) {
-    const Transform& t = body.body->object().transform();
-    return Pose(t.Position(), t.Rotation());
+  // An object's placement in the world, worked out the way Transform does it (so the numbers are
+  // the same to the bit) but kept from pass to pass: it is worked out again only when the
+  // object's local placement or anything above it changed. The queries of one frame mostly find
+  // nothing moved.
+  struct WorldPose {
+    Mat4 matrix{1.0f};
+    Vec3 position{0.0f};
+    Quat rotation = IdentityRotation();
+    Vec3 scale{1.0f};
+  };
+
+  struct CachedPose {
+    WorldPose pose;
+    const Object* object = nullptr;
+    const Object* parent = nullptr;
+    // The parent's entry, looked up without hashing while the parent stays the same.
+    CachedPose* above = nullptr;
+    Vec3 localPosition{0.0f};
+    Quat localRotation = IdentityRotation();
+    Vec3 localScale{1.0f};
+    std::uint64_t version = 0;
+    std::uint64_t parentVersion = 0;
+    std::uint64_t pass = 0;
+  };
+
+  const CachedPose& PoseEntry(const Object& object, PoseHint* hint = nullptr) {
+    CachedPose* c = nullptr;
+    bool fresh = false;
+    if (hint && hint->entry && hint->generation == poseGeneration && hint->entry->object == &object) {
+      c = hint->entry;
+    } else {
+      auto [it, inserted] = poses.try_emplace(&object);
+      c = &it->second;
+      c->object = &object;
+      fresh = inserted;
+      if (hint) *hint = {c, poseGeneration};
+    }
+    if (!fresh && c->pass == pass) return *c;
+    const Object* parent = object.parent();
+    const CachedPose* above = nullptr;
+    if (parent) {
+      PoseHint up{c->above, poseGeneration};
+      above = &PoseEntry(*parent, &up);
+      c->above = up.entry;
+    }
+    const Transform& t = object.transform();
+    const bool same = !fresh && c->parent == parent &&
+                      (!above || c->parentVersion == above->version) &&
+                      c->localPosition == t.localPosition && c->localRotation == t.localRotation &&
+                      c->localScale == t.localScale;
+    c->pass = pass;
+    if (same) return *c;
+    const Mat4 local = glm::translate(Mat4(1.0f), t.localPosition) * glm::mat4_cast(t.localRotation) *
+                       glm::scale(Mat4(1.0f), t.localScale);
+    WorldPose& w = c->pose;
+    if (above) {
+      const WorldPose& p = above->pose;
+      w.matrix = p.matrix * local;
+      w.position = Vec3(p.matrix * glm::vec4(t.localPosition, 1.0f));
+      w.rotation = glm::normalize(p.rotation * t.localRotation);
+      w.scale = p.scale * t.localScale;
+    } else {
+      w.matrix = local;
+      w.position = t.localPosition;
+      w.rotation = t.localRotation;
+      w.scale = t.localScale;
+    }
+    c->parent = parent;
+    c->parentVersion = above ? above->version : 0;
+    c->localPosition = t.localPosition;
+    c->localRotation = t.localRotation;
+    c->localScale = t.localScale;
+    c->version = ++poseVersions;
+    return *c;
   }
 
-  static btTransform ColliderPose(const ColliderRecord& c) {
-    const Transform& t = c.collider->object().transform();
-    return Pose(t.TransformPoint(c.collider->shape().centre), t.Rotation());
+  const WorldPose& PoseOf(const Object& object) { return PoseEntry(object).pose; }
+
+  // Transforms may have changed since the last pass. Objects long gone are dropped now and then.
+  void ForgetPoses() {
+    ++pass;
+    const std::size_t live = colliders.size() + bodies.size() + joints.size();
+    if (poses.size() > 8 * live + 256) {
+      poses.clear();
+      ++poseGeneration;
+    }
+  }
+
+  btTransform BodyPose(BodyRecord& body) {
+    const WorldPose& w = PoseEntry(body.body->object(), &body.pose).pose;
+    return Pose(w.position, w.rotation);
+  }
+
+  btTransform ColliderPose(ColliderRecord& c) {
+    const WorldPose& w = PoseEntry(c.collider->object(), &c.pose).pose;
+    return Pose(Vec3(w.matrix * glm::vec4(c.collider->shape().centre, 1.0f)), w.rotation);
   }
 
   // --- Joining and leaving the Bullet world ---------------------------------------------
@@ -402,11 +505,11 @@ struct PhysicsWorld::Simulation {
   }
 
   // The joint's frame in the world: at its object, the twist axis along the frame's x.
-  static btTransform JointFrame(const Joint& joint) {
-    const Transform& t = joint.object().transform();
+  btTransform JointFrame(const Joint& joint) {
+    const WorldPose& w = PoseOf(joint.object());
     Vec3 axis = NormalizedOrZero(joint.settings().twistAxis);
     if (axis == Vec3(0.0f)) axis = kWorldRight;
-    return Pose(t.Position(), t.Rotation() * FromTo(kWorldRight, axis));
+    return Pose(w.position, w.rotation * FromTo(kWorldRight, axis));
   }
 
   void StartJoint(JointRecord& j) {
@@ -429,7 +532,7 @@ struct PhysicsWorld::Simulation {
     bool trigger = false;
   };
 
-  Desire Want(const ColliderRecord& c) const {
+  Desire Want(const ColliderRecord& c) {
     Desire d;
     const Collider& collider = *c.collider;
     d.layer = collider.object().layer();
@@ -463,7 +566,7 @@ struct PhysicsWorld::Simulation {
     for (auto& record : colliders) {
       ColliderRecord& c = *record;
       const Desire d = Want(c);
-      const ShapeKey key = d.placement == Placement::None ? c.key : KeyOf(*c.collider);
+      const ShapeKey key = d.placement == Placement::None ? c.key : KeyOf(c);
       const bool changed = everything || d.placement != c.placement || d.body != c.body ||
                            d.layer != c.layer || d.trigger != c.trigger || key != c.key ||
                            (d.placement != Placement::None && !c.shape);
@@ -492,10 +595,11 @@ struct PhysicsWorld::Simulation {
     for (auto& j : joints) {
       Body* ownBody = j->joint->object().GetComponent<Body>();
       BodyRecord* own = Find(ownBody);
-      BodyRecord* other = Find(j->joint->settings().connectedBody);
+      const Body* connected = j->joint->settings().connectedBody;
+      BodyRecord* other = Find(connected);
       const bool acting = j->joint->IsActiveAndEnabled() && own && own->wantParticipating &&
                           !own->body->kinematic() && own != other &&
-                          (!other || other->wantParticipating);
+                          (connected ? other && other->wantParticipating : true);
       if (!acting) {
         own = nullptr;
         other = nullptr;
@@ -514,6 +618,7 @@ struct PhysicsWorld::Simulation {
   void Refresh() {
     const bool everything = matrixChanged;
     matrixChanged = false;
+    structureChanged = false;
     std::vector<std::unique_ptr<btCollisionShape>> retired;
     RefreshBodies(everything);
     RefreshColliders(everything, retired);
@@ -529,24 +634,57 @@ struct PhysicsWorld::Simulation {
     }
   }
 
-  // Poses from the object transforms, the truth between steps.
-  void SyncPoses() {
+  // Poses from the object transforms, the truth between steps. A step takes every pose; between
+  // steps only what moved since the last pass is taken, and its bounds brought up to date for
+  // the queries (a step does all bounds itself).
+  void SyncPoses(bool betweenSteps) {
     for (auto& b : bodies) {
       if (!b->inWorld) continue;
-      const btTransform pose = BodyPose(*b);
-      b->rigid->setWorldTransform(pose);
+      const CachedPose& bodyPose = PoseEntry(b->body->object(), &b->pose);
+      const bool bodyStill = betweenSteps && bodyPose.version == b->syncedVersion;
+      b->syncedVersion = bodyPose.version;
+      bool childrenStill = true;
+      for (ColliderRecord* child : b->children) childrenStill = Still(*child) && childrenStill;
+      if (bodyStill && childrenStill) continue;
+      const btTransform pose = Pose(bodyPose.pose.position, bodyPose.pose.rotation);
+      if (!bodyStill) b->rigid->setWorldTransform(pose);
       const btTransform toBody = pose.inverse();
-      bool moved = false;
+      bool reshaped = false;
       for (std::size_t i = 0; i < b->children.size(); ++i) {
-        const btTransform local = toBody * ColliderPose(*b->children[i]);
+        ColliderRecord& child = *b->children[i];
+        const btTransform local = toBody * ColliderPose(child);
         if (local == b->compound->getChildTransform(static_cast<int>(i))) continue;
         b->compound->updateChildTransform(static_cast<int>(i), local, false);
-        moved = true;
+        reshaped = true;
       }
-      if (moved) b->compound->recalculateLocalAabb();
+      if (reshaped) b->compound->recalculateLocalAabb();
+      if (betweenSteps && (!bodyStill || reshaped)) world.updateSingleAabb(b->rigid.get());
     }
-    for (auto& c : colliders)
-      if (c->standaloneInWorld) c->standalone->setWorldTransform(ColliderPose(*c));
+    for (auto& c : colliders) {
+      if (!c->standaloneInWorld) continue;
+      if (Still(*c) && betweenSteps) continue;
+      c->standalone->setWorldTransform(ColliderPose(*c));
+      if (betweenSteps) world.updateSingleAabb(c->standalone.get());
+    }
+  }
+
+  // Whether a collider's object and centre are where the last pass left them; notes them now.
+  bool Still(ColliderRecord& c) {
+    const std::uint64_t version = PoseEntry(c.collider->object(), &c.pose).version;
+    const Vec3 centre = c.collider->shape().centre;
+    const bool still = version == c.syncedVersion && centre == c.syncedCentre;
+    c.syncedVersion = version;
+    c.syncedCentre = centre;
+    return still;
+  }
+
+  // Something joined, left or started taking part again since the Bullet world was last made to
+  // match the scene; layers and trigger flags the queries read from the scene directly.
+  bool NeedsRefresh() const {
+    if (structureChanged || matrixChanged) return true;
+    for (const auto& c : colliders)
+      if (c->collider->IsActiveAndEnabled() != (c->placement != Placement::None)) return true;
+    return false;
   }
 
   // --- The step -------------------------------------------------------------------------
@@ -601,6 +739,8 @@ struct PhysicsWorld::Simulation {
         ColliderRecord* b = ColliderAt(manifold.getBody1(), point.m_index1);
         if (!a || !b || a == b) continue;
         if (CreatedBefore(*b, *a)) std::swap(a, b);
+        // A manifold's points mostly name the same pair.
+        if (!touches.empty() && touches.back().a == a && touches.back().b == b) continue;
         touches.push_back({a, b});
       }
     }
@@ -649,11 +789,15 @@ struct PhysicsWorld::Simulation {
   }
 
   void Step(float seconds) {
+    ForgetPoses();
     Refresh();
-    SyncPoses();
+    SyncPoses(false);
     PushMotion();
     world.stepSimulation(seconds, 0);
     PullMotion();
+    ForgetPoses();
+    // The step found its contacts before moving the bodies; queries start from where they are.
+    world.updateAabbs();
     const std::vector<Beginning> begun = DiffTouches(CollectTouches());
     for (const Beginning& b : begun) {
       Tell(*b.first, b.firstBody, *b.second);
@@ -664,17 +808,29 @@ struct PhysicsWorld::Simulation {
   // --- Queries --------------------------------------------------------------------------
 
   void PrepareQuery() {
-    Refresh();
-    SyncPoses();
-    world.updateAabbs();
+    ForgetPoses();
+    if (NeedsRefresh()) Refresh();
+    SyncPoses(true);
   }
 
   static bool Accepts(const ColliderRecord* c, std::uint32_t layerMask, bool hitTriggers) {
     if (!c || c->placement == Placement::None) return false;
     const Collider& collider = *c->collider;
-    if (!collider.IsActiveAndEnabled()) return false;
+    if (!((layerMask >> collider.object().layer()) & 1u)) return false;
     if (!hitTriggers && collider.isTrigger()) return false;
-    return (layerMask >> collider.object().layer()) & 1u;
+    return collider.IsActiveAndEnabled();
+  }
+
+  // Whether a Bullet object holds any collider a query could accept, before the exact test.
+  static bool MayAccept(const btBroadphaseProxy* proxy, std::uint32_t layerMask, bool hitTriggers) {
+    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (object->getUserIndex() == kColliderTag)
+      return Accepts(static_cast<const ColliderRecord*>(object->getUserPointer()), layerMask,
+                     hitTriggers);
+    if (object->getUserIndex() != kBodyTag) return false;
+    for (const ColliderRecord* child : static_cast<const BodyRecord*>(object->getUserPointer())->children)
+      if (Accepts(child, layerMask, hitTriggers)) return true;
+    return false;
   }
 
   struct SphereProbe : btCollisionWorld::ContactResultCallback {
@@ -684,7 +840,10 @@ struct PhysicsWorld::Simulation {
     bool stopAtFirst = false;
     std::vector<ColliderRecord*> found;
 
-    bool needsCollision(btBroadphaseProxy*) const override { return !(stopAtFirst && !found.empty()); }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      if (stopAtFirst && !found.empty()) return false;
+      return MayAccept(proxy, layerMask, hitTriggers);
+    }
 
     btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* w0, int,
                              int index0, const btCollisionObjectWrapper* w1, int,
@@ -724,7 +883,9 @@ struct PhysicsWorld::Simulation {
     ColliderRecord* collider = nullptr;
     btVector3 normal{0, 0, 0};
 
-    bool needsCollision(btBroadphaseProxy*) const override { return true; }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      return MayAccept(proxy, layerMask, hitTriggers);
+    }
 
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& hit, bool normalInWorld) override {
       const int child = hit.m_localShapeInfo ? hit.m_localShapeInfo->m_triangleIndex : -1;
@@ -773,6 +934,11 @@ struct PhysicsWorld::Simulation {
 
   std::array<std::uint32_t, 32> layerMasks{};
   bool matrixChanged = false;
+  bool structureChanged = false;
+  std::unordered_map<const Object*, CachedPose> poses;
+  std::uint64_t pass = 0;
+  std::uint64_t poseVersions = 0;
+  std::uint64_t poseGeneration = 0;
   std::uint64_t nextSequence = 0;
 
   std::vector<std::unique_ptr<ColliderRecord>> colliders;
@@ -837,6 +1003,7 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance,
 }
 
 void PhysicsWorld::AddBody(Body& body) {
+  sim_->structureChanged = true;
   auto record = std::make_unique<Simulation::BodyRecord>();
   record->body = &body;
   record->sequence = sim_->nextSequence++;
@@ -850,6 +1017,7 @@ void PhysicsWorld::AddBody(Body& body) {
 }
 
 void PhysicsWorld::RemoveBody(Body& body) {
+  sim_->structureChanged = true;
   Simulation& sim = *sim_;
   Simulation::BodyRecord* record = sim.Find(&body);
   if (!record) return;
@@ -877,6 +1045,7 @@ void PhysicsWorld::RemoveBody(Body& body) {
 }
 
 void PhysicsWorld::AddCollider(Collider& collider) {
+  sim_->structureChanged = true;
   auto record = std::make_unique<Simulation::ColliderRecord>();
   record->collider = &collider;
   record->sim = sim_.get();
@@ -887,6 +1056,7 @@ void PhysicsWorld::AddCollider(Collider& collider) {
 }
 
 void PhysicsWorld::RemoveCollider(Collider& collider) {
+  sim_->structureChanged = true;
   Simulation& sim = *sim_;
   Simulation::ColliderRecord* record = sim.Find(&collider);
   if (!record) return;
@@ -902,12 +1072,14 @@ void PhysicsWorld::RemoveCollider(Collider& collider) {
 }
 
 void PhysicsWorld::AddJoint(Joint& joint) {
+  sim_->structureChanged = true;
   auto record = std::make_unique<Simulation::JointRecord>();
   record->joint = &joint;
   sim_->joints.push_back(std::move(record));
 }
 
 void PhysicsWorld::RemoveJoint(Joint& joint) {
+  sim_->structureChanged = true;
   Simulation& sim = *sim_;
   auto it = std::find_if(sim.joints.begin(), sim.joints.end(),
                          [&](const auto& j) { return j->joint == &joint; });

@@ -1,0 +1,263 @@
+// Floor attribution against the cost of merely reading the floor: the measuring cycle reads the
+// whole floor every two seconds, so the classification should cost little more than the read.
+// Prints Google Benchmark's timings, then a table of the fast classification's time over the
+// widest plain read's (the memory-speed mark) and over a plain loop's (as the compiler builds it).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <numbers>
+#include <random>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/render/color.h"
+#include "territory/paint_classifier.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace {
+
+using platform::Color32;
+
+constexpr Color32 kBareFloor{200, 200, 200, 255};
+constexpr Color32 kPlayerMap{255, 40, 0, 255};
+// Seven rivals, the most a level has; the greens differ from the red-blue identity on purpose,
+// as the painted texture's shading does.
+constexpr std::array<Color32, 7> kRivalMaps{{{0, 90, 255, 255},
+                                             {255, 10, 255, 255},
+                                             {0, 200, 0, 255},
+                                             {128, 128, 0, 255},
+                                             {0, 30, 128, 255},
+                                             {128, 250, 255, 255},
+                                             {64, 64, 64, 255}}};
+constexpr std::array<int, 3> kFloorSizes{512, 1024, 2048};
+
+// A swept brush: each painter walks the floor with a disc a thirty-second of the floor wide,
+// turning a little at every step, until about half the floor carries paint.
+std::vector<Color32> PaintedFloor(int size) {
+  std::vector<Color32> floor(static_cast<std::size_t>(size) * size, kBareFloor);
+  std::mt19937 random(20240611u + static_cast<unsigned>(size));
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  const double radius = size / 64.0;
+  const double step = radius * 0.5;
+
+  struct Brush {
+    Color32 map;
+    double x, y, heading;
+  };
+  std::vector<Brush> brushes;
+  brushes.push_back({kPlayerMap, unit(random) * size, unit(random) * size, unit(random) * 6.28});
+  for (const Color32 map : kRivalMaps) {
+    brushes.push_back({map, unit(random) * size, unit(random) * size, unit(random) * 6.28});
+  }
+
+  std::size_t painted = 0;
+  const std::size_t target = floor.size() / 2;
+  while (painted < target) {
+    for (Brush& b : brushes) {
+      b.heading += (unit(random) - 0.5) * 0.6;
+      b.x += std::cos(b.heading) * step;
+      b.y += std::sin(b.heading) * step;
+      // Brushes turn back at the arena's walls.
+      if (b.x < 0 || b.x >= size) b.heading = std::numbers::pi - b.heading;
+      if (b.y < 0 || b.y >= size) b.heading = -b.heading;
+      b.x = std::clamp(b.x, 0.0, size - 1.0);
+      b.y = std::clamp(b.y, 0.0, size - 1.0);
+
+      const int x0 = std::max(0, static_cast<int>(b.x - radius));
+      const int x1 = std::min(size - 1, static_cast<int>(b.x + radius));
+      const int y0 = std::max(0, static_cast<int>(b.y - radius));
+      const int y1 = std::min(size - 1, static_cast<int>(b.y + radius));
+      for (int y = y0; y <= y1; ++y) {
+        for (int x = x0; x <= x1; ++x) {
+          const double dx = x - b.x, dy = y - b.y;
+          if (dx * dx + dy * dy > radius * radius) continue;
+          Color32& texel = floor[static_cast<std::size_t>(y) * size + x];
+          if (texel == kBareFloor) ++painted;
+          texel = b.map;
+        }
+      }
+    }
+  }
+  return floor;
+}
+
+const std::vector<Color32>& Floor(int size) {
+  static std::map<int, std::vector<Color32>> floors;
+  auto it = floors.find(size);
+  if (it == floors.end()) it = floors.emplace(size, PaintedFloor(size)).first;
+  return it->second;
+}
+
+// Share of the floor that carries paint [0..1].
+double PaintedShare(const std::vector<Color32>& floor) {
+  const auto bare = std::count(floor.begin(), floor.end(), kBareFloor);
+  return 1.0 - static_cast<double>(bare) / static_cast<double>(floor.size());
+}
+
+// The floor summed as 32-bit words, one word after the other, as the compiler builds the loop.
+std::uint32_t ReadLoop(std::span<const Color32> pixels) {
+  std::uint32_t total = 0;
+  for (const Color32 c : pixels) total += std::bit_cast<std::uint32_t>(c);
+  return total;
+}
+
+// The same sum as wide as the processor reads: the least any pass over the pixels costs.
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) std::uint32_t ReadWideAvx2(std::span<const Color32> pixels) {
+  std::size_t i = 0;
+  __m256i a = _mm256_setzero_si256(), b = _mm256_setzero_si256();
+  for (; i + 16 <= pixels.size(); i += 16) {
+    a = _mm256_add_epi32(a, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&pixels[i])));
+    b = _mm256_add_epi32(b, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&pixels[i + 8])));
+  }
+  std::uint32_t lanes[8];
+  const __m256i sum = _mm256_add_epi32(a, b);
+  std::memcpy(lanes, &sum, sizeof lanes);
+  std::uint32_t total = ReadLoop(pixels.subspan(i));
+  for (const std::uint32_t v : lanes) total += v;
+  return total;
+}
+
+std::uint32_t ReadWideSse2(std::span<const Color32> pixels) {
+  std::size_t i = 0;
+  __m128i a = _mm_setzero_si128(), b = _mm_setzero_si128();
+  for (; i + 8 <= pixels.size(); i += 8) {
+    a = _mm_add_epi32(a, _mm_loadu_si128(reinterpret_cast<const __m128i*>(&pixels[i])));
+    b = _mm_add_epi32(b, _mm_loadu_si128(reinterpret_cast<const __m128i*>(&pixels[i + 4])));
+  }
+  std::uint32_t lanes[4];
+  const __m128i sum = _mm_add_epi32(a, b);
+  std::memcpy(lanes, &sum, sizeof lanes);
+  std::uint32_t total = ReadLoop(pixels.subspan(i));
+  for (const std::uint32_t v : lanes) total += v;
+  return total;
+}
+#endif
+
+std::uint32_t ReadWide(std::span<const Color32> pixels) {
+#if defined(__x86_64__)
+  static const bool hasAvx2 = __builtin_cpu_supports("avx2");
+  return hasAvx2 ? ReadWideAvx2(pixels) : ReadWideSse2(pixels);
+#else
+  return ReadLoop(pixels);
+#endif
+}
+
+void SetBytes(benchmark::State& state, const std::vector<Color32>& floor) {
+  state.SetBytesProcessed(state.iterations() *
+                          static_cast<std::int64_t>(floor.size() * sizeof(Color32)));
+}
+
+void BM_ClassifyPaintReference(benchmark::State& state) {
+  const auto& floor = Floor(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(game::ClassifyPaintReference(floor, kPlayerMap, kRivalMaps));
+  }
+  SetBytes(state, floor);
+}
+
+void BM_ClassifyPaint(benchmark::State& state) {
+  const auto& floor = Floor(static_cast<int>(state.range(0)));
+  if (game::ClassifyPaint(floor, kPlayerMap, kRivalMaps) !=
+      game::ClassifyPaintReference(floor, kPlayerMap, kRivalMaps)) {
+    state.SkipWithError("counts differ from the reference");
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(game::ClassifyPaint(floor, kPlayerMap, kRivalMaps));
+  SetBytes(state, floor);
+}
+
+// The path processors without AVX2 take.
+void BM_ClassifyPaintSse2(benchmark::State& state) {
+  const auto& floor = Floor(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        game::ClassifyPaintOn(game::PaintKernel::Sse2, floor, kPlayerMap, kRivalMaps));
+  }
+  SetBytes(state, floor);
+}
+
+void BM_ReadWide(benchmark::State& state) {
+  const auto& floor = Floor(static_cast<int>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(ReadWide(floor));
+  SetBytes(state, floor);
+}
+
+void BM_ReadLoop(benchmark::State& state) {
+  const auto& floor = Floor(static_cast<int>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(ReadLoop(floor));
+  SetBytes(state, floor);
+}
+
+BENCHMARK(BM_ClassifyPaintReference)->Arg(512)->Arg(1024)->Arg(2048);
+BENCHMARK(BM_ClassifyPaint)->Arg(512)->Arg(1024)->Arg(2048);
+BENCHMARK(BM_ClassifyPaintSse2)->Arg(512)->Arg(1024)->Arg(2048);
+BENCHMARK(BM_ReadWide)->Arg(512)->Arg(1024)->Arg(2048);
+BENCHMARK(BM_ReadLoop)->Arg(512)->Arg(1024)->Arg(2048);
+
+double Nanoseconds(double time, benchmark::TimeUnit unit) {
+  switch (unit) {
+    case benchmark::kSecond: return time * 1e9;
+    case benchmark::kMillisecond: return time * 1e6;
+    case benchmark::kMicrosecond: return time * 1e3;
+    case benchmark::kNanosecond: break;
+  }
+  return time;
+}
+
+// The console output as usual, keeping each run's time for the closing table.
+class RecordingReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& reports) override {
+    for (const Run& run : reports) {
+      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+      // With repetitions the fastest one stands: the others were disturbed.
+      const double ns = Nanoseconds(run.GetAdjustedRealTime(), run.time_unit);
+      const auto [it, first] = nanoseconds.emplace(run.run_name.str(), ns);
+      if (!first) it->second = std::min(it->second, ns);
+    }
+    ConsoleReporter::ReportRuns(reports);
+  }
+  std::map<std::string, double> nanoseconds;
+};
+
+void PrintRatios(const RecordingReporter& reporter) {
+  std::printf("\n%-5s %7s %13s %10s %10s %10s %10s %10s %10s\n", "size", "painted",
+              "reference_ns", "fast_ns", "sse2_ns", "read_ns", "loop_ns", "fast/read",
+              "fast/loop");
+  for (const int size : kFloorSizes) {
+    const std::string arg = "/" + std::to_string(size);
+    const auto find = [&](const char* name) {
+      const auto it = reporter.nanoseconds.find(name + arg);
+      return it == reporter.nanoseconds.end() ? std::nan("") : it->second;
+    };
+    const double fast = find("BM_ClassifyPaint");
+    const double read = find("BM_ReadWide");
+    const double loop = find("BM_ReadLoop");
+    std::printf("%-5d %6.1f%% %13.0f %10.0f %10.0f %10.0f %10.0f %10.2f %10.2f\n", size,
+                100.0 * PaintedShare(Floor(size)), find("BM_ClassifyPaintReference"), fast,
+                find("BM_ClassifyPaintSse2"), read, loop, fast / read, fast / loop);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RecordingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  PrintRatios(reporter);
+  return 0;
+}
