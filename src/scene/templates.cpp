@@ -179,18 +179,21 @@ Object& BuildPlayer(Engine& e, const Content& c) {
 
 Object& BuildRival(Engine& e, const Content& c, const RivalContent& r) {
   const RivalShared& shared = c.rival;
+  // The rival's object stands at its body's centre, so that a walk point drawn at its height
+  // has ground within reach below it; the agent keeps it that far above the mesh.
+  const float lift = shared.body.height / 2;
   Object& root = e.CreateObject("rival-" + r.id);
   root.SetLayer(layers::kRival);
-  root.transform().localPosition = r.position;
+  root.transform().localPosition = r.position + Vec3(0, lift, 0);
   root.transform().localRotation = platform::EulerDegrees(0, r.yaw, 0);
 
   Body::Settings bs;
   bs.kinematic = true;
   bs.mass = 1.0f;
   Body& body = root.AddComponent<Body>(bs);
-  root.AddComponent<platform::CapsuleCollider>(shared.body.radius, shared.body.height, 1,
-                                               Vec3(0, shared.body.height / 2, 0));
-  auto& front = root.AddComponent<platform::BoxCollider>(shared.frontTrigger.size, shared.frontTrigger.center);
+  root.AddComponent<platform::CapsuleCollider>(shared.body.radius, shared.body.height);
+  auto& front = root.AddComponent<platform::BoxCollider>(shared.frontTrigger.size,
+                                                         shared.frontTrigger.center - Vec3(0, lift, 0));
   front.SetTrigger(true);
 
   platform::NavAgentSettings agentSettings;
@@ -201,6 +204,7 @@ Object& BuildRival(Engine& e, const Content& c, const RivalContent& r) {
   agentSettings.radius = shared.body.radius;
   agentSettings.height = shared.body.height;
   agentSettings.updateRotation = shared.updateRotation;
+  agentSettings.baseOffset = lift;
   auto& agent = root.AddComponent<platform::NavAgent>(agentSettings);
 
   game::Enemy& enemy = root.AddComponent<game::Enemy>();
@@ -212,13 +216,13 @@ Object& BuildRival(Engine& e, const Content& c, const RivalContent& r) {
   enemy.sightRange = r.kind.sightRange;
   enemy.attackRange = r.kind.attackRange;
 
-  Object& model = Child(e, root, "model", Vec3(0, shared.body.height / 2, 0), layers::kGear);
+  Object& model = Child(e, root, "model", Vec3(0), layers::kGear);
   AddLook(model, Renderer::Shape::Capsule,
           Vec3(shared.body.radius * 2, shared.body.height, shared.body.radius * 2), Vec3(0),
           Color32{60, 60, 70, 255});
 
   platform::Animator::Limbs limbs;
-  const float hip = shared.hipHeight, leg = shared.legLength;
+  const float hip = shared.hipHeight - lift, leg = shared.legLength;
   Object *leftLeg = nullptr, *rightLeg = nullptr, *leftArm = nullptr, *rightArm = nullptr;
   enemy.ragdoll.push_back(&AddLimb(e, root, body, "leftLeg", Vec3(-0.17f, hip, 0), leg, 0.1f, layers::kGear, &leftLeg));
   enemy.ragdoll.push_back(&AddLimb(e, root, body, "rightLeg", Vec3(0.17f, hip, 0), leg, 0.1f, layers::kGear, &rightLeg));
@@ -240,12 +244,12 @@ Object& BuildRival(Engine& e, const Content& c, const RivalContent& r) {
   enemy.brushRenderer = &AddLook(brush, Renderer::Shape::Box, Vec3(0.12f, 0.12f, 0.32f), Vec3(0),
                                  Color32{255, 255, 255, 255});
 
-  Object& paint = Child(e, root, "paint", Vec3(0, 0, 0.1f), layers::kDefault);
+  Object& paint = Child(e, root, "paint", Vec3(0, -lift, 0.1f), layers::kDefault);
   enemy.paint = &paint.AddComponent<platform::PaintDecal>();
   enemy.paint->radius = r.kind.paintRadius;
-  enemy.leftSplash = &AddSpray(e, root, "leftSplash", Vec3(-0.35f, 0.15f, -0.2f),
+  enemy.leftSplash = &AddSpray(e, root, "leftSplash", Vec3(-0.35f, 0.15f - lift, -0.2f),
                                platform::EulerDegrees(-160, 30, -90), Color32{255, 255, 255, 255}, 30.0f);
-  enemy.rightSplash = &AddSpray(e, root, "rightSplash", Vec3(0.35f, 0.15f, -0.2f),
+  enemy.rightSplash = &AddSpray(e, root, "rightSplash", Vec3(0.35f, 0.15f - lift, -0.2f),
                                 platform::EulerDegrees(-160, -30, -90), Color32{255, 255, 255, 255}, 30.0f);
   return root;
 }
