@@ -33,6 +33,9 @@ void StartSpray(platform::ParticleSystem* spray) {
   spray->Play();
 }
 
+// A float as the trace shows it: 1.3f reads 1.3, not 1.2999999523162842.
+double Tidy(float v) { return std::round(static_cast<double>(v) * 1e6) / 1e6; }
+
 // Whole seconds, rounded to the nearest, at least two digits. A time a hair below zero shows
 // as 00: the clock never reads negative to the player.
 std::string CountdownText(float seconds) {
@@ -220,7 +223,7 @@ void UIManager::TraceBoard(const char* board, const Object& parent) {
     const Vec3 s = row->transform().localScale;
     const platform::Color32 c = platform::ToColor32(slider->image->color());
     rows.push_back({{"text", slider->text->text()},
-                    {"scale", {s.x, s.y, s.z}},
+                    {"scale", {Tidy(s.x), Tidy(s.y), Tidy(s.z)}},
                     {"rgba", {c.r, c.g, c.b, c.a}},
                     {"align", slider->text->align == platform::TextAlign::Center ? "center" : "default"}});
   }
