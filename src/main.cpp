@@ -1,5 +1,7 @@
 // brushclash: the command line. It picks a host and hands it the options; the hosts own the
 // frame loop.
+#include <unistd.h>
+
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -15,6 +17,14 @@ namespace {
 int Fail(const std::string& message) {
   std::cerr << "brushclash: " << message << '\n';
   return 2;
+}
+
+int RunSimulation(hosts::CommandLine& cl) {
+  cl.simulation.contentDir = cl.options.contentDir;
+  // The progress bar is for people: logs get the table alone.
+  const auto matches = hosts::Simulate(cl.simulation, ::isatty(2) ? &std::cerr : nullptr);
+  hosts::WriteTable(cl.simulation, matches, std::cout);
+  return 0;
 }
 
 int RunHeadless(hosts::CommandLine& cl) {
@@ -48,6 +58,7 @@ int main(int argc, char** argv) {
     }
     if (cl.options.contentDir.empty()) cl.options.contentDir = BRUSHCLASH_CONTENT_DIR;
     if (cl.options.dataDir.empty()) cl.options.dataDir = platform::Settings::DefaultDataDir().string();
+    if (cl.simulate) return RunSimulation(cl);
     if (!cl.headless) return Fail("the window is not built yet; play with --headless (see --help)");
     return RunHeadless(cl);
   } catch (const scene::ContentError& e) {

@@ -29,7 +29,34 @@ double Seconds(const std::string& flag, const std::string& text) {
 
 }  // namespace
 
+namespace {
+
+CommandLine ParseSimulate(const std::vector<std::string>& args) {
+  CommandLine cl;
+  cl.simulate = true;
+  SimulationOptions& s = cl.simulation;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&]() -> const std::string& {
+      if (i + 1 >= args.size()) throw std::invalid_argument(a + " needs a value");
+      return args[++i];
+    };
+    if (a == "--help" || a == "-h") cl.help = true;
+    else if (a == "--level") s.level = Number<int>(a, value(), 1, 1000000);
+    else if (a == "--matches") s.matches = Number<int>(a, value(), 1, 100000);
+    else if (a == "--seed") s.seed = Number<std::uint64_t>(a, value(), 0, std::numeric_limits<std::uint64_t>::max() / 2);
+    else if (a == "--jobs") s.jobs = Number<int>(a, value(), 1, 256);
+    else if (a == "--fps") s.fps = Number<int>(a, value(), 1, 1000);
+    else if (a == "--content") cl.options.contentDir = value();
+    else throw std::invalid_argument("simulate: unknown argument '" + a + "' (see --help)");
+  }
+  return cl;
+}
+
+}  // namespace
+
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+  if (!args.empty() && args[0] == "simulate") return ParseSimulate(args);
   CommandLine cl;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -71,6 +98,8 @@ std::string HelpText() {
 Usage:
   brushclash [options]              play in a window (not built yet: use --headless)
   brushclash --headless [options]   play without a window
+  brushclash simulate [options]     many autopilot matches of one level, then a table:
+      --level N  --matches K (default 20)  --seed S (default 1)  --jobs J (default 1)  --fps N
 
 Headless options:
   --autopilot          a bot plays through the pointer, as a person would

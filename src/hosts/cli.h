@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "hosts/headless/headless_host.h"
+#include "hosts/headless/simulation.h"
 
 namespace hosts {
 
@@ -13,6 +14,8 @@ struct CommandLine {
   bool help = false;
   bool version = false;
   bool headless = false;
+  bool simulate = false;  // `brushclash simulate ...`
+  SimulationOptions simulation;
   std::optional<int> level;  // stored as the current level before the run
   std::string inputFile;
   std::string traceFile;
