@@ -190,13 +190,14 @@ TEST(NavWorldTest, FindPathToUnreachableFloorEndsAtTheNearestReachablePoint) {
 struct FailedBuildCase {
   std::string name;
   Arena arena;
+  platform::NavBuildSettings settings = {};
 };
 void PrintTo(const FailedBuildCase& c, std::ostream* os) { *os << c.name; }
 
 class NavWorldBuildTest : public ::testing::TestWithParam<FailedBuildCase> {};
 
 TEST_P(NavWorldBuildTest, LeavesNoMeshWhenNothingIsWalkable) {
-  NavScene scene(GetParam().arena);
+  NavScene scene(GetParam().arena, {}, true, GetParam().settings);
   EXPECT_FALSE(scene.nav().built());
   Vec3 onMesh(0.0f);
   EXPECT_FALSE(scene.nav().SamplePosition(Vec3(0.0f), 100.0f, &onMesh));
@@ -211,8 +212,17 @@ INSTANTIATE_TEST_SUITE_P(
         FailedBuildCase{"FloorNarrowerThanAnAgent",
                         {{Box(Vec3(0.0f, -0.5f, 0.0f), Vec3(0.4f, 0.5f, 0.4f))}, {}}},
         FailedBuildCase{"FloorCoveredByAnObstacle",
-                        {{Floor()}, {Box(Vec3(0.0f, 0.5f, 0.0f), Vec3(11.0f, 1.0f, 11.0f))}}}),
+                        {{Floor()}, {Box(Vec3(0.0f, 0.5f, 0.0f), Vec3(11.0f, 1.0f, 11.0f))}}},
+        FailedBuildCase{"NoCellSize", WalledArena(), {.cellSize = 0.0f}},
+        FailedBuildCase{"UprightSlopes", WalledArena(), {.agentMaxSlope = 90.0f}}),
     [](const auto& info) { return info.param.name; });
+
+TEST(NavWorldTest, BakesEvenWhenAskedForNoDetailSamples) {
+  platform::NavBuildSettings settings;
+  settings.detailSampleDistance = 0.0f;
+  NavScene scene(WalledArena(), {}, true, settings);
+  EXPECT_TRUE(scene.nav().built());
+}
 
 TEST(NavWorldTest, BuildingAgainReplacesTheMesh) {
   NavScene scene(WalledArena());

@@ -114,7 +114,9 @@ rcConfig ConfigFor(const NavBuildSettings& s, const Bounds& bounds) {
   cfg.minRegionArea = static_cast<int>(s.minRegionSize * s.minRegionSize);
   cfg.mergeRegionArea = static_cast<int>(s.mergeRegionSize * s.mergeRegionSize);
   cfg.maxVertsPerPoly = DT_VERTS_PER_POLYGON;
-  cfg.detailSampleDist = s.detailSampleDistance < 0.9f ? 0.0f : s.cellSize * s.detailSampleDistance;
+  // The navigation library's detail pass loops for ever when it takes no samples at all, so the
+  // step never drops below its own least value of 0.9 cells.
+  cfg.detailSampleDist = s.cellSize * std::max(s.detailSampleDistance, 0.9f);
   cfg.detailSampleMaxError = s.cellHeight * s.detailMaxError;
   cfg.bmin[0] = bounds.min.x;
   cfg.bmin[1] = bounds.min.y;
@@ -254,6 +256,10 @@ std::vector<unsigned char> PackTile(const NavBuildSettings& s, const rcConfig& c
 
 std::vector<unsigned char> NavMeshBaker::Bake(const std::vector<NavBox>& walkable,
                                               const std::vector<NavBox>& obstacles) const {
+  const NavBuildSettings& s = settings_;
+  if (!(s.cellSize > 0.0f && s.cellHeight > 0.0f && s.agentHeight > 0.0f && s.agentRadius >= 0.0f &&
+        s.agentMaxClimb >= 0.0f && s.agentMaxSlope >= 0.0f && s.agentMaxSlope < 90.0f))
+    return {};
   Bounds bounds;
   for (const NavBox& box : walkable) Grow(&bounds, box, true);
   if (bounds.empty()) return {};

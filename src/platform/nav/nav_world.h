@@ -36,7 +36,7 @@ struct NavBuildSettings {
   float maxEdgeError = 1.3f;     ///< How far outlines may stray from the voxels [cells].
   float minRegionSize = 8.0f;    ///< Islands smaller than this squared are dropped [cells].
   float mergeRegionSize = 20.0f; ///< Regions smaller than this squared join a neighbour [cells].
-  float detailSampleDistance = 6.0f;  ///< Height sampling step of the detail mesh [cells].
+  float detailSampleDistance = 6.0f;  ///< Height sampling step of the detail mesh [cells, >= 0.9].
   float detailMaxError = 1.0f;        ///< Height error of the detail mesh [cell heights].
   int maxAgents = 32;            ///< Agents beyond this many do not join the crowd.
   float placementRange = 2.0f;   ///< How far off the mesh an object may stand and still join it [world units].
@@ -51,7 +51,7 @@ class NavWorld {
 
   // --- The mesh -------------------------------------------------------------------------
   /// Bakes the mesh over the tops of `walkable` boxes, carved by solid `obstacles`; replaces any
-  /// earlier mesh. False (and no mesh) when nothing walkable is left.
+  /// earlier mesh. False (and no mesh) when nothing walkable is left or a setting is out of range.
   bool Build(const std::vector<NavBox>& walkable, const std::vector<NavBox>& obstacles,
              const NavBuildSettings& settings = {});
   /// A mesh is baked and agents can join it.
