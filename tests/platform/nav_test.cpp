@@ -252,6 +252,7 @@ TEST(NavWorldTest, FloorTiltedAsARampCarriesAgentsUpIt) {
 struct WalkCase {
   std::string name;
   float stoppingDistance;
+  float baseOffset;
 };
 void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.name; }
 
@@ -259,12 +260,14 @@ class NavAgentWalkTest : public ::testing::TestWithParam<WalkCase> {};
 
 TEST_P(NavAgentWalkTest, WalksAroundTheWallToItsDestination) {
   const float stop = GetParam().stoppingDistance;
+  const Vec3 raise(0.0f, GetParam().baseOffset, 0.0f);
   const Vec3 target(6.0f, 0.0f, 0.0f);
   NavAgent* agent = nullptr;
   NavScene scene(WalledArena(), [&](Engine& e) {
     NavAgentSettings s;
     s.stoppingDistance = stop;
-    agent = &Spawn(e, Vec3(-6.0f, 0.0f, 0.0f), s);
+    s.baseOffset = raise.y;
+    agent = &Spawn(e, Vec3(-6.0f, 0.0f, 0.0f) + raise, s);
     agent->SetDestination(target);
   });
   int arrivedAt = -1;
@@ -277,17 +280,19 @@ TEST_P(NavAgentWalkTest, WalksAroundTheWallToItsDestination) {
   // About 15.5 units of path at 3.5 units per second, with speeding up and braking.
   ASSERT_GE(arrivedAt, 0);
   EXPECT_LT(arrivedAt, 6 * 60);
-  const float left = glm::distance(PositionOf(*agent), target);
+  const float left = glm::distance(PositionOf(*agent) - raise, target);
   EXPECT_LE(left, stop + 0.1f);
   EXPECT_GE(left, stop - 0.25f);  // it stops short rather than walk on to the point
   EXPECT_NEAR(agent->remainingDistance(), left, 0.05f);
   EXPECT_LT(glm::length(agent->velocity()), 0.05f);
-  EXPECT_NEAR(PositionOf(*agent).y, 0.0f, 0.02f);
+  EXPECT_NEAR(PositionOf(*agent).y, raise.y, 0.02f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Nav, NavAgentWalkTest,
-                         ::testing::Values(WalkCase{"ToThePoint", 0.0f},
-                                           WalkCase{"StoppingShort", 1.5f}),
+                         ::testing::Values(WalkCase{"ToThePoint", 0.0f, 0.0f},
+                                           WalkCase{"StoppingShort", 1.5f, 0.0f},
+                                           // Its pivot at its middle, 0.9 above its feet.
+                                           WalkCase{"RaisedByABaseOffset", 0.0f, 0.9f}),
                          [](const auto& info) { return info.param.name; });
 
 class NavAgentSpeedTest : public ::testing::TestWithParam<float> {};

@@ -71,6 +71,8 @@ void NavAgent::SetHeight(float height) {
 
 void NavAgent::SetUpdateRotation(bool on) { settings_.updateRotation = on; }
 
+void NavAgent::SetBaseOffset(float offset) { settings_.baseOffset = offset; }
+
 void NavAgent::OnAttached() { engine().nav().Register(*this); }
 
 void NavAgent::OnDetached() { engine().nav().Unregister(*this); }

@@ -274,9 +274,10 @@ float BrakingDistance(const NavAgentSettings& s) {
 void NavWorld::Join(NavAgent& agent) {
   if (!built() || agent.crowdIndex_ >= 0 || !agent.IsActiveAndEnabled()) return;
   const Vec3 at = agent.object().transform().Position();
+  const Vec3 feet = at - Vec3(0.0f, agent.settings_.baseOffset, 0.0f);
   dtPolyRef ref = 0;
   Vec3 onMesh(0.0f);
-  if (!impl_->Nearest(at, settings_.placementRange, &ref, &onMesh)) return;
+  if (!impl_->Nearest(feet, settings_.placementRange, &ref, &onMesh)) return;
   const dtCrowdAgentParams params = CrowdParams(agent.settings_, agent.settings_.speed);
   const int index = impl_->crowd->addAgent(Ptr(onMesh), &params);
   if (index < 0) return;
@@ -326,7 +327,8 @@ void NavWorld::SendDestination(NavAgent& agent) {
   impl_->crowd->updateAgentParameters(agent.crowdIndex_, &params);
   impl_->crowd->requestMoveTarget(agent.crowdIndex_, agent.destinationPoly_, Ptr(agent.destination_));
   agent.stage_ = NavAgent::Stage::FollowingPath;
-  agent.remaining_ = glm::distance(agent.placed_, agent.destination_);
+  agent.remaining_ = glm::distance(ToVec3(impl_->crowd->getAgent(agent.crowdIndex_)->npos),
+                                   agent.destination_);
 }
 
 void NavWorld::ApplySettings(NavAgent& agent) {
