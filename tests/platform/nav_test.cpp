@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
-#include <ostream>
 #include <glm/gtc/constants.hpp>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -33,7 +33,9 @@ struct Arena {
   std::vector<NavBox> walls;
 };
 
-NavBox Box(Vec3 center, Vec3 halfExtents) { return {center, halfExtents, platform::IdentityRotation()}; }
+NavBox Box(Vec3 center, Vec3 halfExtents) {
+  return {center, halfExtents, platform::IdentityRotation()};
+}
 
 // A 20 x 20 floor with its top at height 0.
 NavBox Floor() { return Box(Vec3(0.0f, -0.5f, 0.0f), Vec3(10.0f, 0.5f, 10.0f)); }
@@ -107,7 +109,8 @@ class NavScene {
   Engine engine_;
 };
 
-NavAgent& Spawn(Engine& e, Vec3 at, const NavAgentSettings& settings = {}, const char* name = "rival") {
+NavAgent& Spawn(Engine& e, Vec3 at, const NavAgentSettings& settings = {},
+                const char* name = "rival") {
   Object& o = e.CreateObject(name);
   o.transform().SetPosition(at);
   return o.AddComponent<NavAgent>(settings);
@@ -207,14 +210,14 @@ TEST_P(NavWorldBuildTest, LeavesNoMeshWhenNothingIsWalkable) {
 
 INSTANTIATE_TEST_SUITE_P(
     Nav, NavWorldBuildTest,
-    ::testing::Values(
-        FailedBuildCase{"NoBoxes", {}},
-        FailedBuildCase{"FloorNarrowerThanAnAgent",
-                        {{Box(Vec3(0.0f, -0.5f, 0.0f), Vec3(0.4f, 0.5f, 0.4f))}, {}}},
-        FailedBuildCase{"FloorCoveredByAnObstacle",
-                        {{Floor()}, {Box(Vec3(0.0f, 0.5f, 0.0f), Vec3(11.0f, 1.0f, 11.0f))}}},
-        FailedBuildCase{"NoCellSize", WalledArena(), {.cellSize = 0.0f}},
-        FailedBuildCase{"UprightSlopes", WalledArena(), {.agentMaxSlope = 90.0f}}),
+    ::testing::Values(FailedBuildCase{"NoBoxes", {}},
+                      FailedBuildCase{"FloorNarrowerThanAnAgent",
+                                      {{Box(Vec3(0.0f, -0.5f, 0.0f), Vec3(0.4f, 0.5f, 0.4f))}, {}}},
+                      FailedBuildCase{
+                          "FloorCoveredByAnObstacle",
+                          {{Floor()}, {Box(Vec3(0.0f, 0.5f, 0.0f), Vec3(11.0f, 1.0f, 11.0f))}}},
+                      FailedBuildCase{"NoCellSize", WalledArena(), {.cellSize = 0.0f}},
+                      FailedBuildCase{"UprightSlopes", WalledArena(), {.agentMaxSlope = 90.0f}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(NavWorldTest, BakesEvenWhenAskedForNoDetailSamples) {
@@ -358,7 +361,8 @@ TEST(NavAgentTest, HaltsAtOnceWhenDisabledAndResumesWhenEnabled) {
   EXPECT_TRUE(agent->hasPath());
   EXPECT_LT(glm::distance(agent->destination(), target), 1e-3f);
   scene.Run(1);
-  EXPECT_LE(glm::distance(PositionOf(*agent), haltedAt), 3.5f * kFrame + 1e-4f);  // from where it stood
+  EXPECT_LE(glm::distance(PositionOf(*agent), haltedAt),
+            3.5f * kFrame + 1e-4f);  // from where it stood
   scene.Run(600);
   EXPECT_LT(glm::distance(PositionOf(*agent), target), 0.1f);
 }
@@ -421,8 +425,8 @@ INSTANTIATE_TEST_SUITE_P(
     Nav, NavAgentOffMeshTest,
     ::testing::Values(
         // The floor ends at x = 10; the mesh an agent radius (and a cell) short of it.
-        OffMeshCase{"BeyondTheEdge", WalledArena, Vec3(-6.0f, 0.0f, -8.0f), Vec3(15.0f, 0.0f, -8.0f),
-                    Vec3(9.45f, 0.0f, -8.0f)},
+        OffMeshCase{"BeyondTheEdge", WalledArena, Vec3(-6.0f, 0.0f, -8.0f),
+                    Vec3(15.0f, 0.0f, -8.0f), Vec3(9.45f, 0.0f, -8.0f)},
         // The wall's faces are at x = -1 and 1; either side is as near.
         OffMeshCase{"InsideTheWall", WalledArena, Vec3(-6.0f, 0.0f, 0.0f), Vec3(-0.1f, 0.0f, 0.0f),
                     Vec3(-1.5f, 0.0f, 0.0f)},
@@ -505,7 +509,8 @@ TEST_P(NavAgentTurnTest, TurnsToFaceItsWayAtItsAngularSpeed) {
   float fastestTurn = 0.0f;
   scene.Run(150, [&](int) {
     const float now = heading();
-    fastestTurn = std::max(fastestTurn, std::abs(std::remainder(now - last, 2.0f * glm::pi<float>())));
+    fastestTurn =
+        std::max(fastestTurn, std::abs(std::remainder(now - last, 2.0f * glm::pi<float>())));
     last = now;
     EXPECT_NEAR(agent->object().transform().Up().y, 1.0f, 1e-5f);  // it stays upright
   });

@@ -13,7 +13,9 @@ void NavAgent::SetDestination(Vec3 target) {
   engine().nav().RequestDestination(*this);
 }
 
-bool NavAgent::hasPath() const { return isOnNavMesh() && hasDestination_ && stage_ != Stage::Arrived; }
+bool NavAgent::hasPath() const {
+  return isOnNavMesh() && hasDestination_ && stage_ != Stage::Arrived;
+}
 
 float NavAgent::remainingDistance() const { return hasDestination_ ? remaining_ : 0.0f; }
 
