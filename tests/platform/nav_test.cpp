@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
-#include <ostream>
 #include <glm/gtc/constants.hpp>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -33,7 +33,9 @@ struct Arena {
   std::vector<NavBox> walls;
 };
 
-NavBox Box(Vec3 center, Vec3 halfExtents) { return {center, halfExtents, platform::IdentityRotation()}; }
+NavBox Box(Vec3 center, Vec3 halfExtents) {
+  return {center, halfExtents, platform::IdentityRotation()};
+}
 
 // A 20 x 20 floor with its top at height 0.
 NavBox Floor() { return Box(Vec3(0.0f, -0.5f, 0.0f), Vec3(10.0f, 0.5f, 10.0f)); }
@@ -107,7 +109,8 @@ class NavScene {
   Engine engine_;
 };
 
-NavAgent& Spawn(Engine& e, Vec3 at, const NavAgentSettings& settings = {}, const char* name = "rival") {
+NavAgent& Spawn(Engine& e, Vec3 at, const NavAgentSettings& settings = {},
+                const char* name = "rival") {
   Object& o = e.CreateObject(name);
   o.transform().SetPosition(at);
   return o.AddComponent<NavAgent>(settings);
@@ -190,13 +193,14 @@ TEST(NavWorldTest, FindPathToUnreachableFloorEndsAtTheNearestReachablePoint) {
 struct FailedBuildCase {
   std::string name;
   Arena arena;
+  platform::NavBuildSettings settings = {};
 };
 void PrintTo(const FailedBuildCase& c, std::ostream* os) { *os << c.name; }
 
 class NavWorldBuildTest : public ::testing::TestWithParam<FailedBuildCase> {};
 
 TEST_P(NavWorldBuildTest, LeavesNoMeshWhenNothingIsWalkable) {
-  NavScene scene(GetParam().arena);
+  NavScene scene(GetParam().arena, {}, true, GetParam().settings);
   EXPECT_FALSE(scene.nav().built());
   Vec3 onMesh(0.0f);
   EXPECT_FALSE(scene.nav().SamplePosition(Vec3(0.0f), 100.0f, &onMesh));
@@ -206,13 +210,22 @@ TEST_P(NavWorldBuildTest, LeavesNoMeshWhenNothingIsWalkable) {
 
 INSTANTIATE_TEST_SUITE_P(
     Nav, NavWorldBuildTest,
-    ::testing::Values(
-        FailedBuildCase{"NoBoxes", {}},
-        FailedBuildCase{"FloorNarrowerThanAnAgent",
-                        {{Box(Vec3(0.0f, -0.5f, 0.0f), Vec3(0.4f, 0.5f, 0.4f))}, {}}},
-        FailedBuildCase{"FloorCoveredByAnObstacle",
-                        {{Floor()}, {Box(Vec3(0.0f, 0.5f, 0.0f), Vec3(11.0f, 1.0f, 11.0f))}}}),
+    ::testing::Values(FailedBuildCase{"NoBoxes", {}},
+                      FailedBuildCase{"FloorNarrowerThanAnAgent",
+                                      {{Box(Vec3(0.0f, -0.5f, 0.0f), Vec3(0.4f, 0.5f, 0.4f))}, {}}},
+                      FailedBuildCase{
+                          "FloorCoveredByAnObstacle",
+                          {{Floor()}, {Box(Vec3(0.0f, 0.5f, 0.0f), Vec3(11.0f, 1.0f, 11.0f))}}},
+                      FailedBuildCase{"NoCellSize", WalledArena(), {.cellSize = 0.0f}},
+                      FailedBuildCase{"UprightSlopes", WalledArena(), {.agentMaxSlope = 90.0f}}),
     [](const auto& info) { return info.param.name; });
+
+TEST(NavWorldTest, BakesEvenWhenAskedForNoDetailSamples) {
+  platform::NavBuildSettings settings;
+  settings.detailSampleDistance = 0.0f;
+  NavScene scene(WalledArena(), {}, true, settings);
+  EXPECT_TRUE(scene.nav().built());
+}
 
 TEST(NavWorldTest, BuildingAgainReplacesTheMesh) {
   NavScene scene(WalledArena());
@@ -242,6 +255,7 @@ TEST(NavWorldTest, FloorTiltedAsARampCarriesAgentsUpIt) {
 struct WalkCase {
   std::string name;
   float stoppingDistance;
+  float baseOffset;
 };
 void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.name; }
 
@@ -249,12 +263,14 @@ class NavAgentWalkTest : public ::testing::TestWithParam<WalkCase> {};
 
 TEST_P(NavAgentWalkTest, WalksAroundTheWallToItsDestination) {
   const float stop = GetParam().stoppingDistance;
+  const Vec3 raise(0.0f, GetParam().baseOffset, 0.0f);
   const Vec3 target(6.0f, 0.0f, 0.0f);
   NavAgent* agent = nullptr;
   NavScene scene(WalledArena(), [&](Engine& e) {
     NavAgentSettings s;
     s.stoppingDistance = stop;
-    agent = &Spawn(e, Vec3(-6.0f, 0.0f, 0.0f), s);
+    s.baseOffset = raise.y;
+    agent = &Spawn(e, Vec3(-6.0f, 0.0f, 0.0f) + raise, s);
     agent->SetDestination(target);
   });
   int arrivedAt = -1;
@@ -267,17 +283,19 @@ TEST_P(NavAgentWalkTest, WalksAroundTheWallToItsDestination) {
   // About 15.5 units of path at 3.5 units per second, with speeding up and braking.
   ASSERT_GE(arrivedAt, 0);
   EXPECT_LT(arrivedAt, 6 * 60);
-  const float left = glm::distance(PositionOf(*agent), target);
+  const float left = glm::distance(PositionOf(*agent) - raise, target);
   EXPECT_LE(left, stop + 0.1f);
   EXPECT_GE(left, stop - 0.25f);  // it stops short rather than walk on to the point
   EXPECT_NEAR(agent->remainingDistance(), left, 0.05f);
   EXPECT_LT(glm::length(agent->velocity()), 0.05f);
-  EXPECT_NEAR(PositionOf(*agent).y, 0.0f, 0.02f);
+  EXPECT_NEAR(PositionOf(*agent).y, raise.y, 0.02f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Nav, NavAgentWalkTest,
-                         ::testing::Values(WalkCase{"ToThePoint", 0.0f},
-                                           WalkCase{"StoppingShort", 1.5f}),
+                         ::testing::Values(WalkCase{"ToThePoint", 0.0f, 0.0f},
+                                           WalkCase{"StoppingShort", 1.5f, 0.0f},
+                                           // Its pivot at its middle, 0.9 above its feet.
+                                           WalkCase{"RaisedByABaseOffset", 0.0f, 0.9f}),
                          [](const auto& info) { return info.param.name; });
 
 class NavAgentSpeedTest : public ::testing::TestWithParam<float> {};
@@ -343,7 +361,8 @@ TEST(NavAgentTest, HaltsAtOnceWhenDisabledAndResumesWhenEnabled) {
   EXPECT_TRUE(agent->hasPath());
   EXPECT_LT(glm::distance(agent->destination(), target), 1e-3f);
   scene.Run(1);
-  EXPECT_LE(glm::distance(PositionOf(*agent), haltedAt), 3.5f * kFrame + 1e-4f);  // from where it stood
+  EXPECT_LE(glm::distance(PositionOf(*agent), haltedAt),
+            3.5f * kFrame + 1e-4f);  // from where it stood
   scene.Run(600);
   EXPECT_LT(glm::distance(PositionOf(*agent), target), 0.1f);
 }
@@ -406,8 +425,8 @@ INSTANTIATE_TEST_SUITE_P(
     Nav, NavAgentOffMeshTest,
     ::testing::Values(
         // The floor ends at x = 10; the mesh an agent radius (and a cell) short of it.
-        OffMeshCase{"BeyondTheEdge", WalledArena, Vec3(-6.0f, 0.0f, -8.0f), Vec3(15.0f, 0.0f, -8.0f),
-                    Vec3(9.45f, 0.0f, -8.0f)},
+        OffMeshCase{"BeyondTheEdge", WalledArena, Vec3(-6.0f, 0.0f, -8.0f),
+                    Vec3(15.0f, 0.0f, -8.0f), Vec3(9.45f, 0.0f, -8.0f)},
         // The wall's faces are at x = -1 and 1; either side is as near.
         OffMeshCase{"InsideTheWall", WalledArena, Vec3(-6.0f, 0.0f, 0.0f), Vec3(-0.1f, 0.0f, 0.0f),
                     Vec3(-1.5f, 0.0f, 0.0f)},
@@ -490,7 +509,8 @@ TEST_P(NavAgentTurnTest, TurnsToFaceItsWayAtItsAngularSpeed) {
   float fastestTurn = 0.0f;
   scene.Run(150, [&](int) {
     const float now = heading();
-    fastestTurn = std::max(fastestTurn, std::abs(std::remainder(now - last, 2.0f * glm::pi<float>())));
+    fastestTurn =
+        std::max(fastestTurn, std::abs(std::remainder(now - last, 2.0f * glm::pi<float>())));
     last = now;
     EXPECT_NEAR(agent->object().transform().Up().y, 1.0f, 1e-5f);  // it stays upright
   });

@@ -130,6 +130,27 @@ TEST(PhysicsBodies, TheTransformIsTheTruthBetweenSteps) {
   EXPECT_EQ(body->velocity(), Vec3(0.0f, 0.0f, 5.0f));
 }
 
+TEST(PhysicsBodies, ADynamicChildOfADynamicBodyKeepsItsOwnWorldPath) {
+  Engine engine;
+  Object* parent = nullptr;
+  Object* child = nullptr;
+  engine.SetSceneBuilder([&](Engine& e, int) {
+    parent = &e.CreateObject("Torso");
+    child = &e.CreateObject("Arm", parent);
+    child->transform().localPosition = Vec3(0.5f, 0.0f, 0.0f);
+    // The child's body comes first, so creation order alone would move it before its parent.
+    child->AddComponent<Body>(Body::Settings{.useGravity = false}).SetVelocity(Vec3(0, 0, 1));
+    parent->AddComponent<Body>(Body::Settings{.useGravity = false}).SetVelocity(Vec3(1, 0, 0));
+  });
+  engine.LoadSceneNow(0);
+  Frames(engine, 50);
+  const Vec3 p = parent->transform().Position();
+  const Vec3 c = child->transform().Position();
+  EXPECT_NEAR(p.x, 1.0f, 1e-3f);
+  EXPECT_NEAR(c.x, 0.5f, 1e-3f);
+  EXPECT_NEAR(c.z, 1.0f, 1e-3f);
+}
+
 TEST(PhysicsBodies, AFrozenBodyNeverTurnsFromPhysics) {
   for (bool frozen : {false, true}) {
     Engine engine;

@@ -353,6 +353,38 @@ TEST(PhysicsTriggers, ATriggerOnAChildOfABodyReportsToTheBodysObjectToo) {
   EXPECT_EQ(s.log, (Log{"Zone<Front", "Front<Zone", "Rival<Zone"}));
 }
 
+TEST(PhysicsTriggers, TheReportNamesWhichOfABodysCollidersWasMet) {
+  RivalScene s;
+  Object& shield = s.engine.CreateObject("Shield", s.rival);
+  shield.transform().localPosition = Vec3(2.0f, 0.0f, 0.0f);
+  shield.AddComponent<BoxCollider>(Vec3(0.5f));
+  shield.AddComponent<Listener>(s.log);
+  // Only the shield, the body's second solid collider, reaches the zone.
+  s.rival->transform().SetPosition(Vec3(-2.0f, 0.0f, 3.0f));
+  s.engine.RunFrame(kStep);
+  s.log.clear();
+  s.rival->transform().SetPosition(Vec3(-2.0f, 0.0f, 0.0f));
+  s.engine.RunFrame(kStep);
+  EXPECT_EQ(s.log, (Log{"Zone<Shield", "Shield<Zone", "Rival<Zone"}));
+}
+
+TEST(PhysicsTriggers, TwoTriggersOfOneBodyNeverMeetEachOther) {
+  Engine engine;
+  Log log;
+  engine.SetSceneBuilder([&](Engine& e, int) {
+    Object& body = e.CreateObject("Body");
+    body.AddComponent<Body>(Body::Settings{.kinematic = true});
+    for (const char* name : {"Hand", "Brush"}) {
+      Object& part = e.CreateObject(name, &body);
+      part.AddComponent<SphereCollider>(0.5f).SetTrigger(true);
+      part.AddComponent<Listener>(log);
+    }
+  });
+  engine.LoadSceneNow(0);
+  for (int i = 0; i < 3; ++i) engine.RunFrame(kStep);
+  EXPECT_TRUE(log.empty());
+}
+
 TEST(PhysicsTriggers, AStaticTriggerAndAStaticSolidNeverMeet) {
   Engine engine;
   Log log;

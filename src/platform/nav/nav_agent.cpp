@@ -13,7 +13,9 @@ void NavAgent::SetDestination(Vec3 target) {
   engine().nav().RequestDestination(*this);
 }
 
-bool NavAgent::hasPath() const { return isOnNavMesh() && hasDestination_ && stage_ != Stage::Arrived; }
+bool NavAgent::hasPath() const {
+  return isOnNavMesh() && hasDestination_ && stage_ != Stage::Arrived;
+}
 
 float NavAgent::remainingDistance() const { return hasDestination_ ? remaining_ : 0.0f; }
 
@@ -70,6 +72,8 @@ void NavAgent::SetHeight(float height) {
 }
 
 void NavAgent::SetUpdateRotation(bool on) { settings_.updateRotation = on; }
+
+void NavAgent::SetBaseOffset(float offset) { settings_.baseOffset = offset; }
 
 void NavAgent::OnAttached() { engine().nav().Register(*this); }
 

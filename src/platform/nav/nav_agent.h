@@ -3,10 +3,10 @@
 // steering around walls and other agents, and (optionally) turns the object to face its way.
 //
 // The agent owns its object's position while it is enabled and its object active: each frame
-// the object is put where the agent stands (its feet on the mesh). Game code that moves the
-// object more than half a unit away (a knock-back, a respawn) moves the agent with it.
-// Disabling the agent, or deactivating its object, halts the object where it stands at once;
-// enabling it again picks up from the object's current position and heads for the destination
+// the object is put where the agent stands, its feet on the mesh (raised by the base offset). Game
+// code that moves the object more than half a unit away (a knock-back, a respawn) moves the agent
+// with it. Disabling the agent, or deactivating its object, halts the object where it stands at
+// once; enabling it again picks up from the object's current position and heads for the destination
 // it holds, including one set while it was disabled.
 #include <cstdint>
 
@@ -63,6 +63,8 @@ class NavAgent : public Component {
   void SetHeight(float height);
   /// Whether it turns its object to face its movement.
   void SetUpdateRotation(bool on);
+  /// Height of its object above the mesh [world units].
+  void SetBaseOffset(float offset);
 
  protected:
   void OnAttached() override;

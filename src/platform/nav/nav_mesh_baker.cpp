@@ -114,7 +114,9 @@ rcConfig ConfigFor(const NavBuildSettings& s, const Bounds& bounds) {
   cfg.minRegionArea = static_cast<int>(s.minRegionSize * s.minRegionSize);
   cfg.mergeRegionArea = static_cast<int>(s.mergeRegionSize * s.mergeRegionSize);
   cfg.maxVertsPerPoly = DT_VERTS_PER_POLYGON;
-  cfg.detailSampleDist = s.detailSampleDistance < 0.9f ? 0.0f : s.cellSize * s.detailSampleDistance;
+  // The navigation library's detail pass loops for ever when it takes no samples at all, so the
+  // step never drops below its own least value of 0.9 cells.
+  cfg.detailSampleDist = s.cellSize * std::max(s.detailSampleDistance, 0.9f);
   cfg.detailSampleMaxError = s.cellHeight * s.detailMaxError;
   cfg.bmin[0] = bounds.min.x;
   cfg.bmin[1] = bounds.min.y;
@@ -129,8 +131,8 @@ rcConfig ConfigFor(const NavBuildSettings& s, const Bounds& bounds) {
 void RasterizeWalkable(rcContext& ctx, const rcConfig& cfg, const NavBox& box, rcHeightfield& hf) {
   const BoxMesh mesh = MeshOf(box);
   std::array<unsigned char, 12> areas{};
-  rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, mesh.verts.data(), 8, mesh.tris.data(),
-                          12, areas.data());
+  rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, mesh.verts.data(), 8, mesh.tris.data(), 12,
+                          areas.data());
   rcRasterizeTriangles(&ctx, mesh.verts.data(), 8, mesh.tris.data(), areas.data(), 12, hf,
                        cfg.walkableClimb);
 }
@@ -167,9 +169,11 @@ void FillSolid(rcContext& ctx, const rcConfig& cfg, const NavBox& box, rcHeightf
   Bounds extent;
   Grow(&extent, box, true);
   const int x0 = std::max(0, static_cast<int>(std::floor((extent.min.x - cfg.bmin[0]) / cfg.cs)));
-  const int x1 = std::min(cfg.width - 1, static_cast<int>(std::floor((extent.max.x - cfg.bmin[0]) / cfg.cs)));
+  const int x1 =
+      std::min(cfg.width - 1, static_cast<int>(std::floor((extent.max.x - cfg.bmin[0]) / cfg.cs)));
   const int z0 = std::max(0, static_cast<int>(std::floor((extent.min.z - cfg.bmin[2]) / cfg.cs)));
-  const int z1 = std::min(cfg.height - 1, static_cast<int>(std::floor((extent.max.z - cfg.bmin[2]) / cfg.cs)));
+  const int z1 =
+      std::min(cfg.height - 1, static_cast<int>(std::floor((extent.max.z - cfg.bmin[2]) / cfg.cs)));
   for (int z = z0; z <= z1; ++z) {
     for (int x = x0; x <= x1; ++x) {
       const float wx = cfg.bmin[0] + (static_cast<float>(x) + 0.5f) * cfg.cs;
@@ -181,8 +185,8 @@ void FillSolid(rcContext& ctx, const rcConfig& cfg, const NavBox& box, rcHeightf
       if (hi < 1.0f || lo >= static_cast<float>(RC_SPAN_MAX_HEIGHT)) continue;
       const int smin = std::clamp(static_cast<int>(lo), 0, RC_SPAN_MAX_HEIGHT - 1);
       const int smax = std::clamp(static_cast<int>(hi), smin + 1, RC_SPAN_MAX_HEIGHT);
-      rcAddSpan(&ctx, hf, x, z, static_cast<unsigned short>(smin), static_cast<unsigned short>(smax),
-                RC_NULL_AREA, cfg.walkableClimb);
+      rcAddSpan(&ctx, hf, x, z, static_cast<unsigned short>(smin),
+                static_cast<unsigned short>(smax), RC_NULL_AREA, cfg.walkableClimb);
     }
   }
 }
@@ -254,6 +258,10 @@ std::vector<unsigned char> PackTile(const NavBuildSettings& s, const rcConfig& c
 
 std::vector<unsigned char> NavMeshBaker::Bake(const std::vector<NavBox>& walkable,
                                               const std::vector<NavBox>& obstacles) const {
+  const NavBuildSettings& s = settings_;
+  if (!(s.cellSize > 0.0f && s.cellHeight > 0.0f && s.agentHeight > 0.0f && s.agentRadius >= 0.0f &&
+        s.agentMaxClimb >= 0.0f && s.agentMaxSlope >= 0.0f && s.agentMaxSlope < 90.0f))
+    return {};
   Bounds bounds;
   for (const NavBox& box : walkable) Grow(&bounds, box, true);
   if (bounds.empty()) return {};
@@ -266,7 +274,8 @@ std::vector<unsigned char> NavMeshBaker::Bake(const std::vector<NavBox>& walkabl
   if (cfg.width <= 0 || cfg.height <= 0) return {};
 
   std::unique_ptr<rcHeightfield, HeightfieldFree> hf(rcAllocHeightfield());
-  if (!hf || !rcCreateHeightfield(&ctx, *hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
+  if (!hf ||
+      !rcCreateHeightfield(&ctx, *hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
     return {};
   // Floors first: an obstacle span merged onto a floor must end up unwalkable.
   for (const NavBox& box : walkable) RasterizeWalkable(ctx, cfg, box, *hf);

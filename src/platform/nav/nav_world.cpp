@@ -26,7 +26,8 @@ constexpr float kTeleportDistance = 0.5f;
 constexpr float kArrivalSlack = 0.02f;
 // Below this speed an agent keeps the heading it has rather than turn to a jitter.
 constexpr float kTurnSpeed = 0.1f;
-// Search nodes for the one-off path queries of the helpers.
+// Search nodes, and the longest path in polygons, of the helpers' one-off path queries: an
+// arena's mesh has a few hundred polygons.
 constexpr int kQueryNodes = 2048;
 constexpr int kMaxPathPolys = 256;
 
@@ -47,7 +48,7 @@ Vec3 ToVec3(const float* p) { return Vec3(p[0], p[1], p[2]); }
 }  // namespace
 
 struct NavWorld::Impl {
-  // Declared in the order they depend on each other: the crowd goes first.
+  // Members go in reverse order: the crowd before the query, both before the mesh they use.
   std::unique_ptr<dtNavMesh, NavMeshFree> mesh;
   std::unique_ptr<dtNavMeshQuery, QueryFree> query;
   std::unique_ptr<dtCrowd, CrowdFree> crowd;
@@ -169,7 +170,8 @@ bool NavWorld::FindPath(Vec3 from, Vec3 to, std::vector<Vec3>* corners) const {
   if (dtStatusFailed(status) || count == 0) return false;
   const bool complete = path[count - 1] == endRef && !dtStatusDetail(status, DT_PARTIAL_RESULT);
   Vec3 goal = end;
-  if (path[count - 1] != endRef) impl_->query->closestPointOnPoly(path[count - 1], Ptr(end), Ptr(goal), nullptr);
+  if (path[count - 1] != endRef)
+    impl_->query->closestPointOnPoly(path[count - 1], Ptr(end), Ptr(goal), nullptr);
 
   float points[kMaxPathPolys * 3];
   int pointCount = 0;
@@ -210,7 +212,8 @@ void NavWorld::SyncMembership(NavAgent& agent) {
 
 void NavWorld::FollowTeleport(NavAgent& agent) {
   if (agent.crowdIndex_ < 0) return;
-  if (glm::distance(agent.object().transform().Position(), agent.placed_) <= kTeleportDistance) return;
+  if (glm::distance(agent.object().transform().Position(), agent.placed_) <= kTeleportDistance)
+    return;
   Leave(agent);
   Join(agent);
 }
@@ -274,9 +277,10 @@ float BrakingDistance(const NavAgentSettings& s) {
 void NavWorld::Join(NavAgent& agent) {
   if (!built() || agent.crowdIndex_ >= 0 || !agent.IsActiveAndEnabled()) return;
   const Vec3 at = agent.object().transform().Position();
+  const Vec3 feet = at - Vec3(0.0f, agent.settings_.baseOffset, 0.0f);
   dtPolyRef ref = 0;
   Vec3 onMesh(0.0f);
-  if (!impl_->Nearest(at, settings_.placementRange, &ref, &onMesh)) return;
+  if (!impl_->Nearest(feet, settings_.placementRange, &ref, &onMesh)) return;
   const dtCrowdAgentParams params = CrowdParams(agent.settings_, agent.settings_.speed);
   const int index = impl_->crowd->addAgent(Ptr(onMesh), &params);
   if (index < 0) return;
@@ -296,7 +300,8 @@ void NavWorld::Leave(NavAgent& agent) {
 bool NavWorld::ProjectDestination(NavAgent& agent) {
   dtPolyRef ref = 0;
   Vec3 onMesh(0.0f);
-  if (!built() || !impl_->Nearest(agent.requested_, impl_->Everywhere(agent.requested_), &ref, &onMesh)) {
+  if (!built() ||
+      !impl_->Nearest(agent.requested_, impl_->Everywhere(agent.requested_), &ref, &onMesh)) {
     agent.destination_ = agent.requested_;
     agent.destinationPlaced_ = false;
     return false;
@@ -317,16 +322,19 @@ void NavWorld::RequestDestination(NavAgent& agent) {
   }
   if (agent.crowdIndex_ < 0) return;  // taken up when it joins
   // Rivals repeat the same destination every frame; asking again would restart the path.
-  const bool same = wasPlaced && oldPoly == agent.destinationPoly_ && oldDestination == agent.destination_;
+  const bool same =
+      wasPlaced && oldPoly == agent.destinationPoly_ && oldDestination == agent.destination_;
   if (!same) SendDestination(agent);
 }
 
 void NavWorld::SendDestination(NavAgent& agent) {
   const dtCrowdAgentParams params = CrowdParams(agent.settings_, agent.settings_.speed);
   impl_->crowd->updateAgentParameters(agent.crowdIndex_, &params);
-  impl_->crowd->requestMoveTarget(agent.crowdIndex_, agent.destinationPoly_, Ptr(agent.destination_));
+  impl_->crowd->requestMoveTarget(agent.crowdIndex_, agent.destinationPoly_,
+                                  Ptr(agent.destination_));
   agent.stage_ = NavAgent::Stage::FollowingPath;
-  agent.remaining_ = glm::distance(agent.placed_, agent.destination_);
+  agent.remaining_ =
+      glm::distance(ToVec3(impl_->crowd->getAgent(agent.crowdIndex_)->npos), agent.destination_);
 }
 
 void NavWorld::ApplySettings(NavAgent& agent) {

@@ -26,20 +26,20 @@ struct NavBox {
 
 /// How the mesh is baked and how many agents it carries.
 struct NavBuildSettings {
-  float cellSize = 0.1f;         ///< Horizontal voxel size [world units].
-  float cellHeight = 0.1f;       ///< Vertical voxel size [world units].
-  float agentRadius = 0.5f;      ///< The mesh keeps this far from walls and edges [world units].
-  float agentHeight = 2.0f;      ///< Least headroom that still counts as walkable [world units].
-  float agentMaxClimb = 0.4f;    ///< Highest step an agent walks up [world units].
-  float agentMaxSlope = 45.0f;   ///< Steepest walkable floor [degrees].
-  float maxEdgeLength = 12.0f;   ///< Longest outline edge of a polygon [world units].
-  float maxEdgeError = 1.3f;     ///< How far outlines may stray from the voxels [cells].
-  float minRegionSize = 8.0f;    ///< Islands smaller than this squared are dropped [cells].
-  float mergeRegionSize = 20.0f; ///< Regions smaller than this squared join a neighbour [cells].
-  float detailSampleDistance = 6.0f;  ///< Height sampling step of the detail mesh [cells].
+  float cellSize = 0.1f;          ///< Horizontal voxel size [world units].
+  float cellHeight = 0.1f;        ///< Vertical voxel size [world units].
+  float agentRadius = 0.5f;       ///< The mesh keeps this far from walls and edges [world units].
+  float agentHeight = 2.0f;       ///< Least headroom that still counts as walkable [world units].
+  float agentMaxClimb = 0.4f;     ///< Highest step an agent walks up [world units].
+  float agentMaxSlope = 45.0f;    ///< Steepest walkable floor [degrees].
+  float maxEdgeLength = 12.0f;    ///< Longest outline edge of a polygon [world units].
+  float maxEdgeError = 1.3f;      ///< How far outlines may stray from the voxels [cells].
+  float minRegionSize = 8.0f;     ///< Islands smaller than this squared are dropped [cells].
+  float mergeRegionSize = 20.0f;  ///< Regions smaller than this squared join others [cells].
+  float detailSampleDistance = 6.0f;  ///< Height step of the detail mesh [cells, at least 0.9].
   float detailMaxError = 1.0f;        ///< Height error of the detail mesh [cell heights].
-  int maxAgents = 32;            ///< Agents beyond this many do not join the crowd.
-  float placementRange = 2.0f;   ///< How far off the mesh an object may stand and still join it [world units].
+  int maxAgents = 32;                 ///< Agents beyond this many do not join the crowd.
+  float placementRange = 2.0f;        ///< Farthest off the mesh an object may join [world units].
 };
 
 class NavWorld {
@@ -51,7 +51,7 @@ class NavWorld {
 
   // --- The mesh -------------------------------------------------------------------------
   /// Bakes the mesh over the tops of `walkable` boxes, carved by solid `obstacles`; replaces any
-  /// earlier mesh. False (and no mesh) when nothing walkable is left.
+  /// earlier mesh. False (and no mesh) when nothing walkable is left or a setting is out of range.
   bool Build(const std::vector<NavBox>& walkable, const std::vector<NavBox>& obstacles,
              const NavBuildSettings& settings = {});
   /// A mesh is baked and agents can join it.
