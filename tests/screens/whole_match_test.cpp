@@ -88,17 +88,30 @@ Played PlayAndCheck(std::uint64_t seed, int fps, int length) {
   EXPECT_GT(standings.back()["frame"].get<long>(), over);
   EXPECT_LE(standings.back()["frame"].get<long>(), over + period);
 
+  // The first result screen builds the board: a knock-out right after a won time-out shows the
+  // win screen first, then the lose screen without a board.
+  std::vector<std::string> screensShown;
+  for (const auto& p : Events(host.trace(), "panel"))
+    if (p["panel"] == "win" || p["panel"] == "lose") screensShown.push_back(p["panel"]);
+  if (screensShown.empty()) {
+    ADD_FAILURE() << "no result screen in " << played.how;
+    return played;
+  }
+  const std::string& first = screensShown.front();
+  played.how += ", " + first + " screen";
+
   // The board shows the standings published last before it was built.
   const std::size_t board = Find(lines, "board");
   if (board == lines.size()) {
     ADD_FAILURE() << "no board in " << played.how;
     return played;
   }
-  EXPECT_EQ(lines[board]["board"], result == "Win" ? "win" : "lose");
+  EXPECT_EQ(Find(lines, "board", board + 1), lines.size()) << "one board per match";
+  EXPECT_EQ(lines[board]["board"], first);
   const std::size_t last = FindBefore(lines, "standings", board);
   const TraceFields entries = last < lines.size() ? lines[last]["entries"] : TraceFields::array();
   const auto& rows = lines[board]["rows"];
-  if (knockedOut) {
+  if (first == "lose" && knockedOut) {
     // Only the player's own row, centred and unnumbered.
     float count = 0.0f;
     for (const auto& e : entries)
@@ -123,13 +136,13 @@ Played PlayAndCheck(std::uint64_t seed, int fps, int length) {
     }
   }
 
-  // The level-finished report, once, matching the result.
+  // A level-finished report for every result screen, the first matching the board.
   std::vector<TraceFields> finished;
   for (const auto& r : Events(host.trace(), "report"))
     if (r["report"] == "level_finished") finished.push_back(r);
-  EXPECT_EQ(finished.size(), 1u);
+  EXPECT_EQ(finished.size(), screensShown.size());
   if (!finished.empty()) {
-    EXPECT_EQ(finished[0]["won"], result == "Win");
+    EXPECT_EQ(finished[0]["won"], first == "win");
     EXPECT_EQ(finished[0]["level"], "1");
   }
   return played;
