@@ -9,7 +9,9 @@ namespace game {
 void CameraFollow::OnFirstEnable() { Place(1.0f); }
 
 void CameraFollow::OnFrame() {
-  const float blend = followRate <= 0.0f ? 1.0f : std::min(followRate * engine().frameDelta(), 1.0f);
+  // A rate of 0 snaps; otherwise the camera closes that share of the gap per second.
+  const float blend =
+      followRate <= 0.0f ? 1.0f : std::min(followRate * engine().frameDelta(), 1.0f);
   Place(blend);
 }
 

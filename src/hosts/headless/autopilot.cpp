@@ -4,9 +4,11 @@
 #include <cmath>
 #include <numbers>
 #include <optional>
+#include <vector>
 
 #include "match/game_manager.h"
 #include "platform/core/engine.h"
+#include "platform/nav/nav_agent.h"
 #include "platform/paint/floor_area.h"
 #include "platform/paint/paintable_texture.h"
 #include "platform/physics/physics_world.h"
@@ -37,20 +39,34 @@ constexpr int kCandidates = 16;
 
 // The floor is 30 × 30 units around the origin; the bot keeps 2 units off its edge.
 constexpr float kSafeHalfSize = 13.0f;
-// Running at 9 to 12 units a second and turning gently, the character needs about this much
-// room ahead to turn away from a wall [world units].
-constexpr float kTurnRoom = 5.0f;
-constexpr float kBlockedRoom = 1.5f;
 constexpr int kObstacleLayer = 9;
+// How far ahead the bot judges open floor [world units].
 constexpr float kLookAhead = 7.0f;
-// Eye height of the wall check: above the floor, below the top of the lowest crate.
-constexpr float kRayHeight = 0.6f;
+// The bot foresees the next 1.6 s of the run, in steps of 0.05 s; at 9 to 12 units a second
+// that is room enough to swing away from a wall.
+constexpr float kPathStep = 0.05f;
+constexpr int kPathPoints = 32;
+// A dive run cares about the next second only.
+constexpr std::size_t kDiveLookPoints = 20;
+// The colour reader sits this far ahead of the character [world units].
+constexpr float kNose = 0.95f;
+// The character reaches this far around its centre, with a little to spare [world units];
+// checked at mid-height so the floor is not in the way.
+constexpr float kBodyRoom = 0.6f;
+// Less than the character's own radius: a run that comes this close is going into the wall.
+constexpr float kPressedRoom = 0.3f;
+constexpr float kProbeHeight = 0.8f;
+constexpr int kPushBackLayer = 10;
 
 // A rival this close whose front points at the player is a threat [world units].
-constexpr float kThreatRange = 4.0f;
+constexpr float kThreatRange = 5.0f;
 constexpr float kThreatFacing = 0.5f;
-// Any rival this close is not walked into head first [world units].
-constexpr float kCrowdRange = 2.5f;
+// Rivals this close are watched. Centres this close touch, front to body; and a chasing
+// rival closes in at about this share of its speed, since it walks where the player was
+// [world units].
+constexpr float kWatchRange = 7.0f;
+constexpr float kContactRange = 2.0f;
+constexpr float kRivalPursuit = 1.0f;
 
 // Dive runs: every 6 to 10 s of play, for a dive of 1 to 2 s, given up after 4 s of trying.
 constexpr float kDiveEveryMin = 6.0f, kDiveEveryMax = 10.0f;
@@ -58,6 +74,11 @@ constexpr float kDiveHoldMin = 1.0f, kDiveHoldMax = 2.0f;
 constexpr float kDiveTryFor = 4.0f;
 
 Vec3 Flat(Vec3 v) { return platform::NormalizedOrZero(Vec3(v.x, 0.0f, v.z)); }
+
+// 1 for the first stride of the foreseen run, falling to 0 at its end.
+float Soon(std::size_t point) {
+  return 1.0f - static_cast<float>(point - 1) / static_cast<float>(kPathPoints);
+}
 
 bool IsOwnPaint(platform::Color32 texel, platform::Color32 own) {
   // Painters' colours are told apart on red and blue, as the standings do.
@@ -67,7 +88,8 @@ bool IsOwnPaint(platform::Color32 texel, platform::Color32 own) {
 
 Autopilot::Autopilot(std::uint64_t seed) : random_(seed) {}
 
-Autopilot::PointerState Autopilot::Next(platform::Engine& engine, int screenWidth, int screenHeight) {
+Autopilot::PointerState Autopilot::Next(platform::Engine& engine, int screenWidth,
+                                        int screenHeight) {
   centre_ = Vec2(static_cast<float>(screenWidth) * 0.5f, static_cast<float>(screenHeight) * 0.5f);
   if (engine.sceneLoads() != scene_) BeginScene(engine);
   if (!game::GameManager::Instance || !game::UIManager::Instance || !game::Player::Instance)
@@ -90,7 +112,9 @@ void Autopilot::BeginScene(const platform::Engine& engine) {
   tapAt_ = now + random_.Range(kTapPauseMin, kTapPauseMax);
   tapFramesLeft_ = random_.Range(kTapFramesMin, kTapFramesMax + 1);
   tapped_ = false;
-  tapPosition_ = centre_ + Vec2(random_.Range(-kTapScatter, kTapScatter), random_.Range(-kTapScatter, kTapScatter));
+  const float dx = random_.Range(-kTapScatter, kTapScatter);
+  const float dy = random_.Range(-kTapScatter, kTapScatter);
+  tapPosition_ = centre_ + Vec2(dx, dy);
   held_ = false;
   liftFrames_ = 0;
   finger_ = centre_;
@@ -190,38 +214,63 @@ void Autopilot::Plan(platform::Engine& engine, double now) {
   if (change > kAbruptTurn) liftFrames_ = 1;
 }
 
-float Autopilot::Score(platform::Engine& engine, Vec3 position, Vec3 facing, Vec3 heading,
-                       Goal goal) const {
-  const float turn = std::acos(std::clamp(glm::dot(heading, facing), -1.0f, 1.0f)) / std::numbers::pi_v<float>;
-  // A dive run turns back on purpose; otherwise a person keeps roughly to their line.
-  const float turnCost = goal == Goal::Dive ? 0.1f : 0.35f;
-  return FloorScore(position, heading, goal) + WallScore(engine, position, heading) +
-         RivalScore(position, heading) - turnCost * turn;
+std::vector<Vec3> Autopilot::PredictPath(Vec3 position, Vec3 facing, Vec3 heading) const {
+  // The character turns toward the drag by a share of the remaining turn each frame, so it
+  // swings wide; the bot judges a heading by where the character will really run.
+  const game::Player& player = *game::Player::Instance;
+  const float keep = std::exp(-player.rotationSpeed * kPathStep);
+  float angle = std::atan2(facing.x, facing.z);
+  const float target = std::atan2(heading.x, heading.z);
+  std::vector<Vec3> path;
+  path.reserve(kPathPoints + 1);
+  path.push_back(position);
+  for (int i = 0; i < kPathPoints; ++i) {
+    float left = target - angle;
+    while (left > std::numbers::pi_v<float>) left -= 2.0f * std::numbers::pi_v<float>;
+    while (left < -std::numbers::pi_v<float>) left += 2.0f * std::numbers::pi_v<float>;
+    angle += left * (1.0f - keep);
+    position += Vec3(std::sin(angle), 0.0f, std::cos(angle)) * player.speed * kPathStep;
+    path.push_back(position);
+  }
+  return path;
 }
 
-float Autopilot::FloorScore(Vec3 position, Vec3 heading, Goal goal) const {
+float Autopilot::Score(platform::Engine& engine, Vec3 position, Vec3 facing, Vec3 heading,
+                       Goal goal) const {
+  const std::vector<Vec3> path = PredictPath(position, facing, heading);
+  const float turn =
+      std::acos(std::clamp(glm::dot(heading, facing), -1.0f, 1.0f)) / std::numbers::pi_v<float>;
+  // A dive run turns back on purpose; otherwise a person keeps roughly to their line.
+  const float turnCost = goal == Goal::Dive ? 0.1f : 0.35f;
+  return FloorScore(path, goal) + WallScore(engine, path) + RivalScore(path, heading) -
+         turnCost * turn;
+}
+
+float Autopilot::FloorScore(const std::vector<Vec3>& path, Goal goal) const {
   const platform::PaintableTexture* floor = game::GameManager::Instance->paintableTexture;
   const platform::RenderTexture* surface = floor ? floor->surface() : nullptr;
   const std::optional<platform::FloorArea> area = floor ? floor->Area() : std::nullopt;
   // Before the match paints anything, the whole floor is there for the taking.
   if (!surface || !area) return goal == Goal::Paint ? 1.0f : 0.0f;
   const platform::Color32 own = game::GameManager::selectedLevel->mainMapColor;
-  const Vec3 side(heading.z, 0.0f, -heading.x);
-  // On a dive run only the floor just ahead matters: the colour under the character's nose
-  // decides the dive. Otherwise the bot looks a few strides ahead, the nearer the weightier.
-  const float reach = goal == Goal::Dive ? 3.0f : kLookAhead;
-  const float spacing = goal == Goal::Dive ? 0.5f : 1.0f;
+  // On a dive run the floor under the character's nose over the next second decides the dive;
+  // otherwise the bot looks along the whole run ahead, the nearer the weightier.
+  const std::size_t last =
+      goal == Goal::Dive ? std::min<std::size_t>(path.size() - 1, kDiveLookPoints) : path.size() - 1;
   float wanted = 0.0f, total = 0.0f;
-  for (float d = spacing; d <= reach + 1e-3f; d += spacing) {
-    const float weight = 1.0f / (1.0f + 0.3f * d);
+  for (std::size_t i = 1; i <= last; ++i) {
+    const Vec3 along = Flat(path[i] - path[i - 1]);
+    const Vec3 side(along.z, 0.0f, -along.x);
+    const Vec3 nose = path[i] + along * kNose;
+    const float weight = 1.0f / (1.0f + 0.3f * static_cast<float>(i));
     for (float lateral : {-0.45f, 0.0f, 0.45f}) {
-      const Vec3 at = position + heading * d + side * lateral;
       int x = 0, y = 0;
-      if (!area->WorldToTexel(at, &x, &y)) continue;
-      const platform::Color32 texel = surface->pixels()[static_cast<std::size_t>(y) * area->width + x];
-      const bool ownPaint = IsOwnPaint(texel, own);
+      if (!area->WorldToTexel(nose + side * lateral, &x, &y)) continue;
+      const std::size_t index = static_cast<std::size_t>(y) * static_cast<std::size_t>(area->width) +
+                                static_cast<std::size_t>(x);
+      const platform::Color32 texel = surface->pixels()[index];
       total += weight;
-      if (ownPaint == (goal == Goal::Dive)) wanted += weight;
+      if (IsOwnPaint(texel, own) == (goal == Goal::Dive)) wanted += weight;
     }
   }
   if (total <= 0.0f) return 0.0f;
@@ -229,51 +278,84 @@ float Autopilot::FloorScore(Vec3 position, Vec3 heading, Goal goal) const {
   return goal == Goal::Dive ? 3.0f * share : share;
 }
 
-float Autopilot::FreeDistance(platform::Engine& engine, Vec3 position, Vec3 heading) const {
-  float free = kLookAhead;
-  // The edge of the square the bot keeps to; from outside it, heading back in is free.
+float Autopilot::WallScore(platform::Engine& engine, const std::vector<Vec3>& path) const {
+  // The first moment the run would leave the square the bot keeps to, or brush a wall, a crate,
+  // a drum or a drum's push-back zone; the sooner, the worse.
+  const std::uint32_t obstacles = (1u << kObstacleLayer) | (1u << kPushBackLayer);
+  // Pressed against something already, every way starts there: then only a run that goes
+  // deeper into it counts as blocked, and only going further out past the margin does.
+  const Vec3 start = path.front();
+  const auto touches = [&](Vec3 at, float room) {
+    return engine.physics().CheckSphere(at + Vec3(0.0f, kProbeHeight, 0.0f), room, obstacles);
+  };
+  const float room = touches(start, kBodyRoom) ? kPressedRoom : kBodyRoom;
+  const float limitX = std::max(kSafeHalfSize, std::abs(start.x));
+  const float limitZ = std::max(kSafeHalfSize, std::abs(start.z));
+  float score = 0.0f;
+  for (std::size_t i = 1; i < path.size(); ++i) {
+    const Vec3 from = path[i - 1], at = path[i];
+    if (touches(at, room)) {
+      score = -6.0f - 12.0f * Soon(i);
+      break;
+    }
+    const bool outward = (std::abs(at.x) > limitX && std::abs(at.x) > std::abs(from.x)) ||
+                         (std::abs(at.z) > limitZ && std::abs(at.z) > std::abs(from.z));
+    if (outward) {
+      score = -4.0f - 10.0f * Soon(i);
+      break;
+    }
+  }
+  // With every way out blocked soon (pressed against a crate), the most open way wins.
+  const Vec3 heading = Flat(path.back() - path.front());
+  return score + 0.6f * OpenDistance(engine, path.front(), heading) / kLookAhead;
+}
+
+float Autopilot::OpenDistance(platform::Engine& engine, Vec3 position, Vec3 heading) const {
+  float open = kLookAhead;
   for (int axis : {0, 2}) {
     const float h = heading[axis], p = position[axis];
-    float t = kLookAhead;
-    if (h > 1e-4f) t = (kSafeHalfSize - p) / h;
-    if (h < -1e-4f) t = (-kSafeHalfSize - p) / h;
-    free = std::min(free, std::max(t, 0.0f));
+    if (h > 1e-4f) open = std::min(open, std::max(0.0f, (kSafeHalfSize - p) / h));
+    if (h < -1e-4f) open = std::min(open, std::max(0.0f, (-kSafeHalfSize - p) / h));
   }
   platform::RayHit hit;
-  const Vec3 eye = position + Vec3(0.0f, kRayHeight, 0.0f);
-  if (engine.physics().Raycast(eye, heading, kLookAhead, 1u << kObstacleLayer, &hit))
-    free = std::min(free, hit.distance);
-  return free;
+  const std::uint32_t obstacles = (1u << kObstacleLayer) | (1u << kPushBackLayer);
+  const Vec3 eye = position + Vec3(0.0f, kProbeHeight, 0.0f);
+  if (engine.physics().Raycast(eye, heading, kLookAhead, obstacles, &hit))
+    open = std::min(open, hit.distance);
+  return open;
 }
 
-float Autopilot::WallScore(platform::Engine& engine, Vec3 position, Vec3 heading) const {
-  const float free = FreeDistance(engine, position, heading);
-  if (free < kBlockedRoom) return -100.0f + free;
-  if (free < kTurnRoom) return -2.0f * (kTurnRoom - free);
-  return 0.0f;
-}
-
-float Autopilot::RivalScore(Vec3 position, Vec3 heading) const {
+float Autopilot::RivalScore(const std::vector<Vec3>& path, Vec3 heading) const {
   float score = 0.0f;
+  const Vec3 position = path.front();
   for (const game::Enemy* rival : game::GameManager::Instance->enemies) {
     const platform::Transform& t = rival->object().transform();
-    Vec3 toRival = t.Position() - position;
+    const Vec3 rivalAt = t.Position();
+    Vec3 toRival = rivalAt - position;
     toRival.y = 0.0f;
     const float distance = glm::length(toRival);
+    if (distance > kWatchRange) continue;
+    // A rival near enough to see the player comes straight at it: the run ahead should stay
+    // out of the reach it could cover by then.
+    const float reachRate = rival->agent->settings().speed * kRivalPursuit;
+    for (std::size_t i = 1; i < path.size(); ++i) {
+      Vec3 gap = path[i] - rivalAt;
+      gap.y = 0.0f;
+      if (glm::length(gap) < kContactRange + reachRate * static_cast<float>(i) * kPathStep) {
+        score -= 3.0f + 8.0f * Soon(i);
+        break;
+      }
+    }
     if (distance > kThreatRange || distance < 1e-4f) continue;
     const Vec3 toward = toRival / distance;
     const Vec3 rivalFront = Flat(t.Forward());
-    const bool facesPlayer = glm::dot(rivalFront, -toward) > kThreatFacing;
-    if (facesPlayer) {
-      // Step out of its path: across its front, on the side away from it.
-      Vec3 across(rivalFront.z, 0.0f, -rivalFront.x);
-      if (glm::dot(across, -toward) < 0.0f) across = -across;
-      const float closeness = 1.0f - distance / kThreatRange;
-      score += (2.0f * glm::dot(heading, across) - 3.0f * std::max(0.0f, glm::dot(heading, toward))) *
-               (0.5f + closeness);
-    } else if (distance < kCrowdRange) {
-      score -= 1.0f * std::max(0.0f, glm::dot(heading, toward));
-    }
+    if (glm::dot(rivalFront, -toward) <= kThreatFacing) continue;
+    // It faces the player: step out of its path, across its front, on the side away from it.
+    Vec3 across(rivalFront.z, 0.0f, -rivalFront.x);
+    if (glm::dot(across, -toward) < 0.0f) across = -across;
+    const float closeness = 1.0f - distance / kThreatRange;
+    score += (2.0f * glm::dot(heading, across) - 3.0f * std::max(0.0f, glm::dot(heading, toward))) *
+             (0.5f + closeness);
   }
   return score;
 }

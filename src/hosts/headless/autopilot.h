@@ -5,6 +5,7 @@
 // the scene and never writes it; its choices come from its own generator, so a run with the
 // same seed plays the same way, and switching it on leaves the engine's generator alone.
 #include <cstdint>
+#include <vector>
 
 #include "platform/core/math.h"
 #include "platform/core/random.h"
@@ -43,10 +44,13 @@ class Autopilot {
   void Plan(platform::Engine& engine, double now);
   float Score(platform::Engine& engine, platform::Vec3 position, platform::Vec3 facing,
               platform::Vec3 heading, Goal goal) const;
-  float FloorScore(platform::Vec3 position, platform::Vec3 heading, Goal goal) const;
-  float WallScore(platform::Engine& engine, platform::Vec3 position, platform::Vec3 heading) const;
-  float RivalScore(platform::Vec3 position, platform::Vec3 heading) const;
-  float FreeDistance(platform::Engine& engine, platform::Vec3 position, platform::Vec3 heading) const;
+  std::vector<platform::Vec3> PredictPath(platform::Vec3 position, platform::Vec3 facing,
+                                          platform::Vec3 heading) const;
+  float FloorScore(const std::vector<platform::Vec3>& path, Goal goal) const;
+  float WallScore(platform::Engine& engine, const std::vector<platform::Vec3>& path) const;
+  float OpenDistance(platform::Engine& engine, platform::Vec3 position,
+                     platform::Vec3 heading) const;
+  float RivalScore(const std::vector<platform::Vec3>& path, platform::Vec3 heading) const;
 
   platform::Random random_;
   int scene_ = -1;
