@@ -142,13 +142,14 @@ void UIManager::DecideEnd() {
   if (decided_) return;
   const GameManager& match = *GameManager::Instance;
   const bool timeOut = gameState_ == GameState::Play && time <= 0.0f;
+  // Out of time before the floor was first measured: the first measurement will settle it.
+  if (timeOut && match.leaderBoard.empty()) return;
   const char* decision = nullptr;
-  if (timeOut && !match.leaderBoard.empty() &&
-      match.leaderBoard.front()->name == GameManager::selectedLevel->playerName)
+  if (timeOut && match.leaderBoard.front()->name == GameManager::selectedLevel->playerName)
     decision = "Win";
   else if (match.enemies.empty())
     decision = "Win";
-  else if (timeOut && !match.leaderBoard.empty())
+  else if (timeOut)
     decision = "Lose";
   if (!decision) return;
   decided_ = true;

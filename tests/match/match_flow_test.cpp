@@ -182,6 +182,8 @@ TEST_F(MatchFlowTest, TheEndOfMatchDecisionTakesTheFirstConditionThatHoldsAndOnl
       {"no rival left, rival first, at time-out", "Ruby", true, true, "Win"},
       {"time left, rivals left", "You", false, false, nullptr},
       {"time-out with no standings yet", nullptr, true, false, nullptr},
+      {"time-out with no standings yet and no rival left", nullptr, true, true, nullptr},
+      {"no rival left and no standings yet, time left", nullptr, false, true, "Win"},
   };
   for (const Case& c : cases) {
     StartMatch(TapAt(0));
