@@ -56,7 +56,8 @@ const Quat kRightSprayPushed = platform::EulerDegrees(-160.0f, -160.0f, -90.0f);
 bool Playing() { return UIManager::Instance->gameState() == GameState::Play; }
 
 // Trace positions and speeds to the millimetre: enough to follow a run, short to read.
-double Rounded(float v) { return std::round(static_cast<double>(v) * 1000.0) / 1000.0; }
+// Adding zero turns a rounded -0 into 0.
+double Rounded(float v) { return std::round(static_cast<double>(v) * 1000.0) / 1000.0 + 0.0; }
 }  // namespace
 
 Player::Player() = default;
