@@ -57,26 +57,31 @@ class Enemy : public platform::Component {
   std::string displayName;
   platform::ParticleSystem* leftSplash = nullptr;
   platform::ParticleSystem* rightSplash = nullptr;
-  /// Debug lines of the sight and attack spheres and the walk-point ray (desktop --gizmos).
-  bool drawGizmos = false;
 
   void OnFirstEnable() override;
   void OnFrame() override;
   void OnTriggerBegin(platform::Collider& other) override;
 
+  /// The current step of the attack cycle.
   AttackPhase attackPhase() const { return attackPhase_; }
+  /// An accepted walk point is being walked to.
   bool hasWalkPoint() const { return hasWalkPoint_; }
 
  private:
+  bool PlayerWithin(float radius) const;
   void Decide();
   void TurnTowardPlayer();
   void FollowBrushVisibility();
+  void RemoveWhenOffScreen();
+  void HaltAfterMatch();
+  void DrawGizmo();
   void Patrol();
   void PickWalkPoint();
   void ChasePlayer();
   void BeginAttack();
   void EndAttack();
   void RearmAttack();
+  bool HitCounts(const platform::Collider& other) const;
   void KnockOutPlayer();
   void SetAttackPhase(AttackPhase phase);
 

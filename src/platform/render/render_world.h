@@ -3,6 +3,8 @@
 // camera sees, and the active render target that read-backs copy from.
 #include <vector>
 
+#include "platform/render/debug_lines.h"
+
 namespace platform {
 
 class Engine;
@@ -38,6 +40,9 @@ class RenderWorld {
   /// Makes `target` the texture read-backs copy from; nullptr for none.
   void SetActiveTarget(RenderTexture* target) { activeTarget_ = target; }
   RenderTexture* activeTarget() const { return activeTarget_; }
+
+  /// Overlay lines of components that show what they see (off unless a host turns it on).
+  DebugLines debugLines;
 
  private:
   Engine& engine_;
