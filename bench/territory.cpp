@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "platform/render/color.h"
 #include "territory/paint_classifier.h"
 
@@ -218,6 +220,8 @@ double Nanoseconds(double time, benchmark::TimeUnit unit) {
 // The console output as usual, keeping each run's time for the closing table.
 class RecordingReporter : public benchmark::ConsoleReporter {
  public:
+  // Colours only on a terminal, so piped output stays plain text.
+  RecordingReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& reports) override {
     for (const Run& run : reports) {
       if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;

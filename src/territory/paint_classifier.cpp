@@ -101,8 +101,8 @@ std::span<const Color32> CountKeysSse2(std::span<const Color32> pixels,
   return pixels.subspan(static_cast<std::size_t>(p - pixels.data()));
 }
 
-#pragma GCC push_options
-#pragma GCC target("avx2,popcnt")
+// The AVX2 path is compiled for AVX2 whatever the build targets, and taken only where it runs.
+#define BRUSHCLASH_AVX2 gnu::target("avx2,popcnt")
 
 // Thirty-two pixels a step, every contender at once. Each contender owns one bit of a byte: a
 // lookup on the low four bits of a pixel's red and one on the high four give the contenders whose
@@ -115,7 +115,7 @@ struct NibbleTables {
   __m256i redLow, redHigh, blueLow, blueHigh;
 };
 
-NibbleTables BuildNibbleTables(const Contenders& contenders) {
+[[BRUSHCLASH_AVX2]] NibbleTables BuildNibbleTables(const Contenders& contenders) {
   // Both 128-bit halves carry the same table, since each half looks up within itself.
   alignas(32) std::uint8_t table[4][32] = {};
   for (std::size_t slot = 0; slot < contenders.count; ++slot) {
@@ -128,16 +128,16 @@ NibbleTables BuildNibbleTables(const Contenders& contenders) {
       table[3][half + (blue >> 4)] |= bit;
     }
   }
-  const auto load = [&table](int i) {
-    return _mm256_load_si256(reinterpret_cast<const __m256i*>(table[i]));
-  };
-  return {load(0), load(1), load(2), load(3)};
+  const auto* t = reinterpret_cast<const __m256i*>(table);
+  return {_mm256_load_si256(t), _mm256_load_si256(t + 1), _mm256_load_si256(t + 2),
+          _mm256_load_si256(t + 3)};
 }
 
 // Red and blue of thirty-two pixels as two byte planes, each pixel at the same byte of both.
 // Pixels a, b, c, d from four loads at one dword position end up as red = [ra rb rc rd] and
 // blue = [ba bb bc bd]; which pixel sits where does not matter to the counts.
-[[gnu::always_inline]] inline void SplitRedBlue(const Color32* p, __m256i& red, __m256i& blue) {
+[[BRUSHCLASH_AVX2, gnu::always_inline]] inline void SplitRedBlue(const Color32* p, __m256i& red,
+                                                                 __m256i& blue) {
   const auto* v = reinterpret_cast<const __m256i*>(p);
   const __m256i evenBytes = _mm256_set1_epi32(0x00FF00FF);
   // [ra rb ba bb]: red and blue of a stay, b's move up one byte (green and alpha drop out).
@@ -149,29 +149,50 @@ NibbleTables BuildNibbleTables(const Contenders& contenders) {
   blue = _mm256_blend_epi16(_mm256_srli_epi32(ab, 16), cd, 0xAA);
 }
 
-[[gnu::always_inline]] inline __m256i OwnerBits(const NibbleTables& t, __m256i red,
-                                                __m256i blue) {
-  const __m256i lowNibble = _mm256_set1_epi8(0x0F);
-  const auto lookup = [&lowNibble](__m256i table, __m256i index) {
-    return _mm256_shuffle_epi8(table, _mm256_and_si256(index, lowNibble));
-  };
-  const __m256i byRed = _mm256_and_si256(lookup(t.redLow, red),
-                                         lookup(t.redHigh, _mm256_srli_epi16(red, 4)));
-  const __m256i byBlue = _mm256_and_si256(lookup(t.blueLow, blue),
-                                          lookup(t.blueHigh, _mm256_srli_epi16(blue, 4)));
-  return _mm256_and_si256(byRed, byBlue);
+// The contender bits of each byte's low and high four bits, ANDed.
+[[BRUSHCLASH_AVX2, gnu::always_inline]] inline __m256i ByNibbles(__m256i low, __m256i high,
+                                                                 __m256i bytes) {
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  return _mm256_and_si256(
+      _mm256_shuffle_epi8(low, _mm256_and_si256(bytes, nibble)),
+      _mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble)));
+}
+
+[[BRUSHCLASH_AVX2, gnu::always_inline]] inline __m256i OwnerBits(const NibbleTables& t,
+                                                                 const Color32* p) {
+  __m256i red, blue;
+  SplitRedBlue(p, red, blue);
+  return _mm256_and_si256(ByNibbles(t.redLow, t.redHigh, red),
+                          ByNibbles(t.blueLow, t.blueHigh, blue));
 }
 
 // a + b + c = 2 * high + low, bit by bit.
-[[gnu::always_inline]] inline void CarrySave(__m256i& high, __m256i& low, __m256i a, __m256i b,
-                                             __m256i c) {
+[[BRUSHCLASH_AVX2, gnu::always_inline]] inline void CarrySave(__m256i& high, __m256i& low,
+                                                              __m256i a, __m256i b, __m256i c) {
   const __m256i u = _mm256_xor_si256(a, b);
   high = _mm256_or_si256(_mm256_and_si256(a, b), _mm256_and_si256(u, c));
   low = _mm256_xor_si256(u, c);
 }
 
+// Eight steps from p into ones, twos and fours; returns the eights carried out.
+[[BRUSHCLASH_AVX2, gnu::always_inline]] inline __m256i AddEightSteps(const NibbleTables& t,
+                                                                     const Color32* p,
+                                                                     __m256i& ones, __m256i& twos,
+                                                                     __m256i& fours) {
+  constexpr std::size_t kStep = 32;
+  __m256i twosA, twosB, foursA, foursB, eights;
+  CarrySave(twosA, ones, ones, OwnerBits(t, p), OwnerBits(t, p + kStep));
+  CarrySave(twosB, ones, ones, OwnerBits(t, p + 2 * kStep), OwnerBits(t, p + 3 * kStep));
+  CarrySave(foursA, twos, twos, twosA, twosB);
+  CarrySave(twosA, ones, ones, OwnerBits(t, p + 4 * kStep), OwnerBits(t, p + 5 * kStep));
+  CarrySave(twosB, ones, ones, OwnerBits(t, p + 6 * kStep), OwnerBits(t, p + 7 * kStep));
+  CarrySave(foursB, twos, twos, twosA, twosB);
+  CarrySave(eights, fours, fours, foursA, foursB);
+  return eights;
+}
+
 // counts[i] += weight * (bytes of `bits` with bit i set), for every bit i.
-void CountBitPositions(__m256i bits, std::uint64_t weight, Counts& counts) {
+[[BRUSHCLASH_AVX2]] void CountBitPositions(__m256i bits, std::uint64_t weight, Counts& counts) {
   for (int bit = 0; bit < 8; ++bit) {
     // A 16-bit shift carries bit i of each byte into that byte's top bit, which movemask reads.
     const auto top =
@@ -182,35 +203,17 @@ void CountBitPositions(__m256i bits, std::uint64_t weight, Counts& counts) {
 }
 
 // Returns the pixels left over (fewer than one block of sixteen steps).
-std::span<const Color32> CountLookupAvx2(std::span<const Color32> pixels,
-                                         const Contenders& contenders, Counts& counts) {
-  constexpr std::size_t kPixelsPerStep = 32;
-  constexpr std::size_t kPixelsPerBlock = 16 * kPixelsPerStep;
+[[BRUSHCLASH_AVX2]] std::span<const Color32> CountLookupAvx2(std::span<const Color32> pixels,
+                                                             const Contenders& contenders,
+                                                             Counts& counts) {
+  constexpr std::size_t kPixelsPerBlock = 16 * 32;
   const NibbleTables tables = BuildNibbleTables(contenders);
-  const auto owners = [&tables](const Color32* p) {
-    __m256i red, blue;
-    SplitRedBlue(p, red, blue);
-    return OwnerBits(tables, red, blue);
-  };
-  // Eight steps into ones, twos and fours; returns the eights carried out.
-  const auto addEight = [&owners](const Color32* p, __m256i& ones, __m256i& twos, __m256i& fours) {
-    __m256i twosA, twosB, foursA, foursB, eights;
-    CarrySave(twosA, ones, ones, owners(p), owners(p + kPixelsPerStep));
-    CarrySave(twosB, ones, ones, owners(p + 2 * kPixelsPerStep), owners(p + 3 * kPixelsPerStep));
-    CarrySave(foursA, twos, twos, twosA, twosB);
-    CarrySave(twosA, ones, ones, owners(p + 4 * kPixelsPerStep), owners(p + 5 * kPixelsPerStep));
-    CarrySave(twosB, ones, ones, owners(p + 6 * kPixelsPerStep), owners(p + 7 * kPixelsPerStep));
-    CarrySave(foursB, twos, twos, twosA, twosB);
-    CarrySave(eights, fours, fours, foursA, foursB);
-    return eights;
-  };
-
   __m256i ones = _mm256_setzero_si256(), twos = ones, fours = ones, eights = ones;
   const Color32* p = pixels.data();
   for (std::size_t block = pixels.size() / kPixelsPerBlock; block > 0;
        --block, p += kPixelsPerBlock) {
-    const __m256i eightsA = addEight(p, ones, twos, fours);
-    const __m256i eightsB = addEight(p + kPixelsPerBlock / 2, ones, twos, fours);
+    const __m256i eightsA = AddEightSteps(tables, p, ones, twos, fours);
+    const __m256i eightsB = AddEightSteps(tables, p + kPixelsPerBlock / 2, ones, twos, fours);
     __m256i sixteens;
     CarrySave(sixteens, eights, eights, eightsA, eightsB);
     CountBitPositions(sixteens, 16, counts);
@@ -222,7 +225,7 @@ std::span<const Color32> CountLookupAvx2(std::span<const Color32> pixels,
   return pixels.subspan(static_cast<std::size_t>(p - pixels.data()));
 }
 
-#pragma GCC pop_options
+#undef BRUSHCLASH_AVX2
 
 // Checked once; libgcc also checks that the operating system saves the wide registers.
 bool HasAvx2() {

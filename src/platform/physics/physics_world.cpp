@@ -175,6 +175,8 @@ struct PhysicsWorld::Simulation {
     world.setGravity(ToBt(PhysicsWorld::kGravity));
     // Pairs are processed by their proxies' ids, not by hash order.
     world.getDispatchInfo().m_deterministicOverlappingPairs = true;
+    // Bullet's hook for the layer rule between a compound's children is one global; every world
+    // installs the same function, which reads the world from the shapes it is given.
     gCompoundChildShapePairCallback = &ChildPairAllowed;
     gCompoundCompoundChildShapePairCallback = &ChildPairAllowed;
     layerMasks.fill(~0u);
@@ -952,7 +954,8 @@ struct PhysicsWorld::Simulation {
 
 // --- PhysicsWorld ------------------------------------------------------------------------
 
-PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine), sim_(std::make_unique<Simulation>()) {}
+// Bodies and colliders find their world through their engine; the world needs nothing from it.
+PhysicsWorld::PhysicsWorld(Engine&) : sim_(std::make_unique<Simulation>()) {}
 
 PhysicsWorld::~PhysicsWorld() = default;
 

@@ -36,6 +36,7 @@ class PhysicsWorld {
   /// Gravity of every body that uses it [world units per second squared].
   static constexpr Vec3 kGravity{0.0f, -9.81f, 0.0f};
 
+  /// An empty world for the scene `engine` is loading.
   explicit PhysicsWorld(Engine& engine);
   PhysicsWorld(const PhysicsWorld&) = delete;
   PhysicsWorld& operator=(const PhysicsWorld&) = delete;
@@ -73,7 +74,6 @@ class PhysicsWorld {
   void AddJoint(Joint& joint);
   void RemoveJoint(Joint& joint);
 
-  Engine& engine_;
   std::unique_ptr<Simulation> sim_;
 };
 
