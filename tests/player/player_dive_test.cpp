@@ -66,8 +66,11 @@ TEST_P(DiveTest, TheColourInFrontStartsOrEndsADive) {
   player().frontColor = Make(c.sample, OwnColor());
   Frames(1);
   EXPECT_EQ(player().isDiving, c.divingAfter);
-  if (c.divingAfter) EXPECT_EQ(player().speed, 12.0f);
-  if (c.divingBefore && !c.divingAfter) EXPECT_EQ(player().speed, 9.0f);
+  if (c.divingAfter) {
+    EXPECT_EQ(player().speed, 12.0f);
+  } else if (c.divingBefore) {
+    EXPECT_EQ(player().speed, 9.0f);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
