@@ -205,9 +205,7 @@ void DesktopHost::Impl::PrepareFrame() {
   if (!scripted()) e.input().SetScreen(width, height);
   if (platform::Camera* camera = e.render().mainCamera())
     camera->aspect = static_cast<float>(width) / static_cast<float>(height);
-#if __has_include("platform/render/debug_lines.h")
   e.render().debugLines.enabled = options.gizmos;
-#endif
 }
 
 void DesktopHost::Impl::StepScripted() {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <numbers>
 #include <vector>
@@ -20,15 +21,11 @@
 #include "platform/core/object.h"
 #include "platform/fx/particle_system.h"
 #include "platform/render/camera.h"
+#include "platform/render/debug_lines.h"
 #include "platform/render/render_texture.h"
 #include "platform/render/render_world.h"
 #include "platform/render/renderer.h"
 #include "platform/render/texture.h"
-
-#if __has_include("platform/render/debug_lines.h")
-#include "platform/render/debug_lines.h"
-#define BRUSHCLASH_HAS_DEBUG_LINES 1
-#endif
 
 namespace hosts {
 
@@ -284,6 +281,9 @@ struct GlRenderer::Impl {
   const platform::Texture* paintSource = nullptr;
   int paintWidth = 0, paintHeight = 0;
   std::uint64_t paintRevision = 0;
+  // What the GL copy holds. Painters far apart mark one wide band of rows each frame though
+  // each touched only a few; comparing against this uploads just the rows that differ.
+  std::vector<platform::Color32> uploaded;
 
   Impl();
   ~Impl();
@@ -294,6 +294,7 @@ struct GlRenderer::Impl {
   void DrawRenderers(platform::Engine& engine, const Mat4& viewProjection);
   void DrawRenderer(platform::Renderer& renderer);
   void UploadPaint(platform::Texture& texture);
+  void UploadChangedRows(const platform::RenderTexture& surface);
   void DrawParticles(platform::Engine& engine, const Mat4& viewProjection, float pointScale);
   void DrawDebugLines(platform::Engine& engine, const Mat4& viewProjection);
   void DrawStream(GLenum mode, const Mat4& viewProjection, float pointScale, bool round);
@@ -404,12 +405,12 @@ void GlRenderer::Impl::UploadPaint(platform::Texture& texture) {
     paintSource = &texture;
     paintWidth = texture.width();
     paintHeight = texture.height();
-    std::vector<platform::Color32> texels;
-    texels.reserve(static_cast<std::size_t>(paintWidth) * static_cast<std::size_t>(paintHeight));
+    uploaded.clear();
+    uploaded.reserve(static_cast<std::size_t>(paintWidth) * static_cast<std::size_t>(paintHeight));
     for (int y = 0; y < paintHeight; ++y)
-      for (int x = 0; x < paintWidth; ++x) texels.push_back(texture.GetPixel(x, y));
+      for (int x = 0; x < paintWidth; ++x) uploaded.push_back(texture.GetPixel(x, y));
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, paintWidth, paintHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 texels.data());
+                 uploaded.data());
     if (surface) {
       surface->ClearChangedRows();
       paintRevision = surface->revision();
@@ -417,12 +418,29 @@ void GlRenderer::Impl::UploadPaint(platform::Texture& texture) {
     return;
   }
   if (!surface || surface->revision() == paintRevision) return;
-  const int begin = surface->changedRowBegin(), end = surface->changedRowEnd();
-  if (begin < end)
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, begin, paintWidth, end - begin, GL_RGBA, GL_UNSIGNED_BYTE,
-                    surface->pixels().data() + static_cast<std::size_t>(begin) * static_cast<std::size_t>(paintWidth));
+  UploadChangedRows(*surface);
   surface->ClearChangedRows();
   paintRevision = surface->revision();
+}
+
+void GlRenderer::Impl::UploadChangedRows(const platform::RenderTexture& surface) {
+  const std::size_t row = static_cast<std::size_t>(paintWidth);
+  const platform::Color32* now = surface.pixels().data();
+  auto differs = [&](int y) {
+    return std::memcmp(now + y * row, uploaded.data() + y * row, row * sizeof(platform::Color32)) != 0;
+  };
+  const int end = surface.changedRowEnd();
+  for (int y = surface.changedRowBegin(); y < end;) {
+    if (!differs(y)) {
+      ++y;
+      continue;
+    }
+    const int first = y;
+    while (y < end && differs(y)) ++y;
+    const std::size_t offset = static_cast<std::size_t>(first) * row;
+    std::memcpy(uploaded.data() + offset, now + offset, static_cast<std::size_t>(y - first) * row * sizeof(platform::Color32));
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, paintWidth, y - first, GL_RGBA, GL_UNSIGNED_BYTE, now + offset);
+  }
 }
 
 void GlRenderer::Impl::DrawRenderer(platform::Renderer& r) {
@@ -543,7 +561,6 @@ void GlRenderer::Impl::DrawParticles(platform::Engine& engine, const Mat4& viewP
 }
 
 void GlRenderer::Impl::DrawDebugLines(platform::Engine& engine, const Mat4& viewProjection) {
-#ifdef BRUSHCLASH_HAS_DEBUG_LINES
   platform::DebugLines& lines = engine.render().debugLines;
   stream.clear();
   for (const platform::DebugLine& l : lines.lines()) {
@@ -555,10 +572,6 @@ void GlRenderer::Impl::DrawDebugLines(platform::Engine& engine, const Mat4& view
   glDisable(GL_DEPTH_TEST);
   DrawStream(GL_LINES, viewProjection, 0.0f, false);
   glEnable(GL_DEPTH_TEST);
-#else
-  (void)engine;
-  (void)viewProjection;
-#endif
 }
 
 GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {}
