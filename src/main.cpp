@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "hosts/cli.h"
+#include "hosts/desktop/desktop_host.h"
 #include "hosts/headless/headless_host.h"
 #include "platform/settings/settings.h"
 #include "scene/content_error.h"
@@ -43,6 +44,29 @@ int RunHeadless(hosts::CommandLine& cl) {
   return status;
 }
 
+int RunDesktop(hosts::CommandLine& cl) {
+  if (!cl.inputFile.empty()) cl.options.input = hosts::InputScript::Load(cl.inputFile);
+  hosts::DesktopOptions d;
+  d.session = cl.options;
+  d.screenshotFile = cl.screenshotFile;
+  if (cl.afterFrames) d.afterFrames = *cl.afterFrames;
+  d.gizmos = cl.gizmos;
+  hosts::DesktopHost host(std::move(d));
+  std::string problem;
+  if (!host.OpenWindow(&problem))
+    return Fail("no window can be opened: " + problem + " (play without one: --headless)");
+  for (const std::string& w : host.warnings()) std::cerr << "brushclash: warning: " << w << '\n';
+  if (cl.level) host.session().settings().SetInt("level", *cl.level);
+  return host.Run();
+}
+
+int HasWindow() {
+  std::string problem;
+  if (hosts::DesktopHost::CanOpenWindow(&problem)) return 0;
+  std::cerr << "brushclash: no window can be opened: " << problem << '\n';
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -56,10 +80,11 @@ int main(int argc, char** argv) {
       std::cout << "brushclash " << BRUSHCLASH_VERSION << '\n';
       return 0;
     }
+    if (cl.hasWindow) return HasWindow();
     if (cl.options.contentDir.empty()) cl.options.contentDir = BRUSHCLASH_CONTENT_DIR;
     if (cl.options.dataDir.empty()) cl.options.dataDir = platform::Settings::DefaultDataDir().string();
     if (cl.simulate) return RunSimulation(cl);
-    if (!cl.headless) return Fail("the window is not built yet; play with --headless (see --help)");
+    if (!cl.headless) return RunDesktop(cl);
     return RunHeadless(cl);
   } catch (const scene::ContentError& e) {
     return Fail(e.what());

@@ -77,6 +77,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     else if (a == "--max-seconds") cl.options.maxSeconds = Seconds(a, value());
     else if (a == "--matches") cl.options.matches = Number<int>(a, value(), 1, 100000);
     else if (a == "--level") cl.level = Number<int>(a, value(), 1, 1000000);
+    else if (a == "--has-window") cl.hasWindow = true;
+    else if (a == "--screenshot") cl.screenshotFile = value();
+    else if (a == "--after-frames") cl.afterFrames = Number<int>(a, value(), 1, 1000000);
+    else if (a == "--gizmos") cl.gizmos = true;
     else if (a == "--then") {
       const std::string& then = value();
       if (then == "next") cl.options.then = Then::Next;
@@ -89,6 +93,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   if (cl.options.autopilot && !cl.inputFile.empty())
     throw std::invalid_argument("--autopilot and --input both steer the player: give one");
   if (cl.options.matches > 1 && cl.options.then == Then::Stop) cl.options.then = Then::Next;
+  const bool window = !cl.screenshotFile.empty() || cl.afterFrames || cl.gizmos;
+  if (cl.headless && window)
+    throw std::invalid_argument("--screenshot, --after-frames and --gizmos draw the window: not with --headless");
+  if (cl.afterFrames && cl.screenshotFile.empty())
+    throw std::invalid_argument("--after-frames says when to take a --screenshot: give one");
+  if (!cl.headless && !cl.hasWindow && !cl.traceFile.empty())
+    throw std::invalid_argument("--trace is written by --headless runs");
   return cl;
 }
 
@@ -96,17 +107,31 @@ std::string HelpText() {
   return R"(brushclash: paint the arena, dodge the rivals, own the floor.
 
 Usage:
-  brushclash [options]              play in a window (not built yet: use --headless)
+  brushclash [options]              play in a window: drag with the mouse (or a finger)
   brushclash --headless [options]   play without a window
   brushclash simulate [options]     many autopilot matches of one level, then a table:
       --level N  --matches K (default 20)  --seed S (default 1)  --jobs J (default 1)  --fps N
 
-Headless options:
+Window options:
+  --screenshot FILE    draw frames of 1/fps s, write the window to FILE (PNG), end
+  --after-frames N     how many frames to draw before the screenshot (default 1)
+  --gizmos             show the rivals' sight and reach
+  --has-window         exit 0 when a window can be opened here, else 1
+  Escape or closing the window ends the game.
+
+Options of both ways to play:
   --autopilot          a bot plays through the pointer, as a person would
   --input FILE         a scripted pointer (see README.md for the format)
-  --fps N              fixed frame rate, frames of 1/N s (default 60)
+  --fps N              fixed frame rate, frames of 1/N s (default 60; in a window only
+                       with --autopilot, --input or --screenshot)
   --seed N             seed of the shared random generator (default 1)
   --level N            store N as the current level before playing
+  --data-dir DIR       settings.json and analytics.jsonl (default
+                       $XDG_DATA_HOME/brushclash or ~/.local/share/brushclash)
+  --content DIR        levels.json and scene.json (default: the game's content)
+  --help, --version
+
+Headless options:
   --matches K          play K matches (default 1)
   --then next|restart  after a match, press the result screen's next-level or
                        try-again control 1 s after it shows (default next)
@@ -114,13 +139,8 @@ Headless options:
                        with more matches to play, the scene is played again
   --trace FILE         write the match trace (JSON lines) to FILE
 
-Common options:
-  --data-dir DIR       settings.json and analytics.jsonl (default
-                       $XDG_DATA_HOME/brushclash or ~/.local/share/brushclash)
-  --content DIR        levels.json and scene.json (default: the game's content)
-  --help, --version
-
-Exit status: 0 after a normal run, 2 on bad arguments or bad content.
+Exit status: 0 after a normal run, 2 on bad arguments or bad content, or when no
+window can be opened.
 )";
 }
 

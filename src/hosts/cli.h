@@ -20,6 +20,11 @@ struct CommandLine {
   std::string inputFile;
   std::string traceFile;
   HeadlessOptions options;
+  // The window (without --headless).
+  bool hasWindow = false;          // `--has-window`: only say whether a window can be opened
+  std::string screenshotFile;      // draw some frames, write this PNG, end
+  std::optional<int> afterFrames;  // how many frames a screenshot run draws
+  bool gizmos = false;             // show what the rivals see
 };
 
 /// Parses the arguments after the program name; bad arguments throw std::invalid_argument.

@@ -13,6 +13,7 @@
 #include "platform/paint/paintable_texture.h"
 #include "platform/physics/body.h"
 #include "platform/render/render_texture.h"
+#include "platform/render/renderer.h"
 #include "player/player.h"
 #include "rivals/enemy.h"
 #include "screens/ui_manager.h"

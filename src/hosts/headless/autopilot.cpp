@@ -26,6 +26,8 @@ namespace {
 // A person looks at the start screen for a moment before tapping it.
 constexpr float kTapPauseMin = 0.4f, kTapPauseMax = 1.3f;
 constexpr int kTapFramesMin = 2, kTapFramesMax = 6;
+// After the tap, the finger is off the screen this long before the drag begins [seconds].
+constexpr float kReactMin = 0.1f, kReactMax = 0.3f;
 // Where on the screen the start tap lands, around the centre [pixels].
 constexpr float kTapScatter = 60.0f;
 // The finger rests this far from where it went down: well inside the eighth of a 1920-pixel
@@ -120,6 +122,7 @@ void Autopilot::BeginScene(const platform::Engine& engine) {
   finger_ = centre_;
   heading_ = Vec3(0.0f, 0.0f, 1.0f);
   nextPlan_ = 0.0;
+  dragFrom_ = -1.0;
   diveRun_ = false;
   nextDiveRun_ = -1.0;
   diveBegan_ = -1.0;
@@ -147,6 +150,9 @@ bool Autopilot::ContinueTap(PointerState* out) {
 Autopilot::PointerState Autopilot::WhilePlaying(platform::Engine& engine, double now) {
   PointerState tap;
   if (ContinueTap(&tap)) return tap;
+  // The finger comes off the screen after the tap; a moment later the drag begins.
+  if (dragFrom_ < 0.0) dragFrom_ = now + random_.Range(kReactMin, kReactMax);
+  if (now < dragFrom_) return {false, finger_};
   if (nextDiveRun_ < 0.0) nextDiveRun_ = now + random_.Range(kDiveEveryMin, kDiveEveryMax);
   if (held_ && now >= nextPlan_) Plan(engine, now);
   if (liftFrames_ > 0) {

@@ -70,6 +70,7 @@ class Autopilot {
   platform::Vec3 heading_{0.0f, 0.0f, 1.0f};
   float dragPixels_ = 150.0f;
   double nextPlan_ = 0.0;
+  double dragFrom_ = -1.0;
 
   // Dive runs: now and then the bot heads back over its own paint for a second or two.
   bool diveRun_ = false;

@@ -1,0 +1,81 @@
+#pragma once
+// The desktop host: plays Brush Clash in a window. SDL2 gives the window, an OpenGL ES 3.0
+// context and the mouse and touch events; the primary pointer (left button or first finger)
+// goes to the engine in pixels from the bottom-left corner. The scene, its content, settings and
+// analytics are the headless host's, so both hosts run the same scene code; this host only
+// adds the window, the drawing and the taps on the result screens' controls.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hosts/headless/headless_host.h"
+
+namespace platform {
+class Engine;
+}
+
+namespace hosts {
+
+struct DesktopOptions {
+  /// Content, data folder, seed, frame rate, and a scripted pointer or the autopilot (which
+  /// then steers instead of the mouse, in frames of 1/fps s).
+  HeadlessOptions session;
+  /// The window's starting size [pixels]: a portrait phone screen at half size.
+  int windowWidth = 540;
+  int windowHeight = 960;
+  /// When set, the run draws `afterFrames` frames of 1/fps s, writes the window to this PNG
+  /// and ends.
+  std::string screenshotFile;
+  int afterFrames = 1;
+  /// Draws the lines components record to show what they see (rivals' sight and reach).
+  bool gizmos = false;
+  std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+};
+
+/// The window's colour pixels, RGBA 8-bit, the top row first.
+struct WindowPixels {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgba;
+};
+
+class DesktopHost {
+ public:
+  /// Loads the content (throws scene::ContentError) and prepares the engine; no window yet.
+  explicit DesktopHost(DesktopOptions options);
+  DesktopHost(const DesktopHost&) = delete;
+  DesktopHost& operator=(const DesktopHost&) = delete;
+  ~DesktopHost();
+
+  /// Opens the window with its GL context; false, with the reason in `problem`, when no window
+  /// can be opened. Only a screenshot run accepts a window nobody can see (SDL's offscreen
+  /// driver) unless SDL_VIDEODRIVER asks for it by name.
+  bool OpenWindow(std::string* problem);
+  /// Loads the first scene.
+  void Start();
+  /// Runs and draws `frames` frames of 1/fps s with the scripted or autopilot pointer.
+  void StepFrames(int frames);
+  /// What the window shows now (the last frame drawn).
+  WindowPixels ReadWindow();
+  /// Writes what the window shows to a PNG file; throws std::runtime_error when it cannot.
+  void WriteScreenshot(const std::string& path);
+  /// The whole run: a screenshot run, or play until Escape or the window closes. Returns the
+  /// exit status.
+  int Run();
+
+  /// Whether a window with a GL ES 3.0 context can be opened where people can see it; the
+  /// reason in `problem` when not.
+  static bool CanOpenWindow(std::string* problem);
+
+  platform::Engine& engine();
+  HeadlessHost& session();
+  /// Warnings about the content, the data folder and the font, one line each.
+  std::vector<std::string> warnings() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace hosts

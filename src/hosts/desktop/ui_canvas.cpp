@@ -1,0 +1,69 @@
+#include "hosts/desktop/ui_canvas.h"
+
+#include <algorithm>
+
+#include "platform/core/engine.h"
+#include "platform/core/object.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image.h"
+
+namespace hosts {
+
+using platform::Vec2;
+using platform::Vec3;
+
+UiCanvas::UiCanvas(float referenceWidth, float referenceHeight)
+    : referenceWidth_(std::max(referenceWidth, 1.0f)), referenceHeight_(std::max(referenceHeight, 1.0f)) {
+  SetScreen(static_cast<int>(referenceWidth_), static_cast<int>(referenceHeight_));
+}
+
+void UiCanvas::SetScreen(int widthPixels, int heightPixels) {
+  width_ = std::max(widthPixels, 1);
+  height_ = std::max(heightPixels, 1);
+  scale_ = std::min(static_cast<float>(width_) / referenceWidth_,
+                    static_cast<float>(height_) / referenceHeight_);
+}
+
+Vec2 UiCanvas::ToScreen(Vec2 reference) const {
+  return Vec2(static_cast<float>(width_), static_cast<float>(height_)) * 0.5f + reference * scale_;
+}
+
+Vec2 UiCanvas::ToReference(Vec2 screen) const {
+  return (screen - Vec2(static_cast<float>(width_), static_cast<float>(height_)) * 0.5f) / scale_;
+}
+
+PixelRect UiCanvas::RectOf(const platform::Image& image) const {
+  const platform::Transform& t = image.object().transform();
+  const Vec3 at = t.Position();
+  const Vec3 s = t.LossyScale();
+  const Vec2 size = Vec2(image.width * s.x, image.height * s.y) * scale_;
+  const Vec2 centre = ToScreen(Vec2(at.x, at.y));
+  return {centre.x - size.x * 0.5f, centre.y - size.y * 0.5f, size.x, size.y};
+}
+
+platform::Button* UiCanvas::ButtonAt(const platform::Engine& engine, Vec2 screen) const {
+  platform::Button* hit = nullptr;
+  VisitActive(engine, [&](const platform::Object& o) {
+    auto* button = o.GetComponent<platform::Button>();
+    const auto* image = o.GetComponent<platform::Image>();
+    if (button && button->enabled() && image && image->enabled() && RectOf(*image).Contains(screen))
+      hit = button;
+  });
+  return hit;
+}
+
+namespace {
+void VisitTree(const platform::Object& o, const std::function<void(const platform::Object&)>& visit) {
+  if (!o.activeSelf()) return;
+  visit(o);
+  for (const platform::Object* child : o.children()) VisitTree(*child, visit);
+}
+}  // namespace
+
+void UiCanvas::VisitActive(const platform::Engine& engine,
+                           const std::function<void(const platform::Object&)>& visit) {
+  for (const auto& o : engine.objects())
+    if (!o->parent()) VisitTree(*o, visit);
+}
+
+}  // namespace hosts

@@ -1,0 +1,62 @@
+#pragma once
+// Where the widgets land on a real screen. Widgets are laid out on the reference screen
+// (1080 × 1920 in our content), in pixels from its centre with y up; a screen of another size
+// shows the whole reference screen scaled uniformly and centred. Both the drawing and the
+// taps on result-screen controls go through here, so what is seen is what is pressed.
+#include <functional>
+
+#include "platform/core/math.h"
+
+namespace platform {
+class Button;
+class Engine;
+class Image;
+class Object;
+}  // namespace platform
+
+namespace hosts {
+
+/// A rectangle in screen pixels, origin at the bottom-left, y up.
+struct PixelRect {
+  float left = 0.0f, bottom = 0.0f, width = 0.0f, height = 0.0f;
+  /// Whether `point` [pixels] lies inside or on the edge.
+  bool Contains(platform::Vec2 point) const {
+    return point.x >= left && point.x <= left + width && point.y >= bottom &&
+           point.y <= bottom + height;
+  }
+};
+
+class UiCanvas {
+ public:
+  /// A canvas for a reference screen of `referenceWidth` × `referenceHeight` [pixels].
+  UiCanvas(float referenceWidth, float referenceHeight);
+
+  /// Sets the real screen's size [pixels].
+  void SetScreen(int widthPixels, int heightPixels);
+  int screenWidth() const { return width_; }
+  int screenHeight() const { return height_; }
+  /// Screen pixels per reference pixel.
+  float scale() const { return scale_; }
+
+  /// A point of the reference screen (from its centre, y up) in screen pixels.
+  platform::Vec2 ToScreen(platform::Vec2 reference) const;
+  /// A screen point [pixels] on the reference screen (from its centre, y up).
+  platform::Vec2 ToReference(platform::Vec2 screen) const;
+  /// Where an image widget covers the screen, scaled with its object.
+  PixelRect RectOf(const platform::Image& image) const;
+  /// The live button whose image holds `screen` [pixels] (the topmost where they overlap), or
+  /// nullptr.
+  platform::Button* ButtonAt(const platform::Engine& engine, platform::Vec2 screen) const;
+
+  /// Visits every active object, parents before children, in drawing order (later on top).
+  static void VisitActive(const platform::Engine& engine,
+                          const std::function<void(const platform::Object&)>& visit);
+
+ private:
+  float referenceWidth_, referenceHeight_;
+  int width_ = 1;
+  int height_ = 1;
+  float scale_ = 1.0f;
+};
+
+}  // namespace hosts
