@@ -2,6 +2,7 @@
 // whole floor every two seconds, so the classification should cost little more than the read.
 // Prints Google Benchmark's timings, then a table of the fast classification's time over the
 // widest plain read's (the memory-speed mark) and over a plain loop's (as the compiler builds it).
+// With --benchmark_repetitions=N the table keeps each benchmark's fastest repetition.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
