@@ -190,8 +190,19 @@ struct DesktopHost::Impl {
   void PumpEvents();
   void OnPointer(bool held, Vec2 position);
   Vec2 MousePixels(int x, int y) const;
+  void PlayFrame(float seconds);
   void PlayLoop();
 };
+
+void DesktopHost::Impl::PlayFrame(float seconds) {
+  PumpEvents();
+  if (quit) return;
+  if (scripted())
+    StepScripted();
+  else
+    StepLive(seconds);
+  Draw();
+}
 
 void DesktopHost::Impl::PrepareFrame() {
   window.DrawableSize(&width, &height);
@@ -299,13 +310,8 @@ void DesktopHost::Impl::PlayLoop() {
   Uint64 last = SDL_GetPerformanceCounter();
   double frame = kShortestFrame;
   while (!quit) {
-    PumpEvents();
+    PlayFrame(static_cast<float>(frame));
     if (quit) break;
-    if (scripted())
-      StepScripted();
-    else
-      StepLive(static_cast<float>(frame));
-    Draw();
     SDL_GL_SwapWindow(window.get());
     const double spent = static_cast<double>(SDL_GetPerformanceCounter() - last) / tick;
     if (spent < kShortestFrame) SDL_Delay(static_cast<Uint32>((kShortestFrame - spent) * 1000.0));
@@ -328,7 +334,8 @@ bool DesktopHost::OpenWindow(std::string* problem) {
   const bool screenshot = !d.options.screenshotFile.empty();
   if (!d.window.Open(d.options.windowWidth, d.options.windowHeight, false, screenshot, problem)) return false;
   try {
-    d.scene = std::make_unique<GlRenderer>();
+    // Screenshots are looked at closely; play on a CPU renderer needs its frame rate more.
+    d.scene = std::make_unique<GlRenderer>(screenshot || !GlRenderer::DrawsInSoftware());
     d.ui = std::make_unique<UiRenderer>(d.options.fontPath);
   } catch (const std::runtime_error& e) {
     *problem = e.what();
@@ -353,6 +360,10 @@ void DesktopHost::StepFrames(int frames) {
     d.Draw();
   }
 }
+
+void DesktopHost::PlayFrame(float seconds) { impl_->PlayFrame(seconds); }
+
+bool DesktopHost::quitAsked() const { return impl_->quit; }
 
 WindowPixels DesktopHost::ReadWindow() {
   Impl& d = *impl_;

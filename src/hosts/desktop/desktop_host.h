@@ -56,6 +56,11 @@ class DesktopHost {
   void Start();
   /// Runs and draws `frames` frames of 1/fps s with the scripted or autopilot pointer.
   void StepFrames(int frames);
+  /// Reads the window's events, then runs and draws one frame as play does: of `seconds`
+  /// with the window's pointer, or of 1/fps s when a script or the bot steers.
+  void PlayFrame(float seconds);
+  /// Escape was pressed or the window was closed.
+  bool quitAsked() const;
   /// What the window shows now (the last frame drawn).
   WindowPixels ReadWindow();
   /// Writes what the window shows to a PNG file; throws std::runtime_error when it cannot.

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include <glm/gtc/matrix_inverse.hpp>
@@ -574,7 +575,17 @@ void GlRenderer::Impl::DrawDebugLines(platform::Engine& engine, const Mat4& view
   glEnable(GL_DEPTH_TEST);
 }
 
-GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {}
+GlRenderer::GlRenderer(bool multisample) : impl_(std::make_unique<Impl>()) {
+  if (!multisample) impl_->samples = 0;
+}
+
+bool GlRenderer::DrawsInSoftware() {
+  const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const std::string renderer = name ? name : "";
+  for (const char* software : {"llvmpipe", "softpipe", "SwiftShader", "Software"})
+    if (renderer.find(software) != std::string::npos) return true;
+  return false;
+}
 
 GlRenderer::~GlRenderer() = default;
 

@@ -15,11 +15,15 @@ namespace hosts {
 class GlRenderer {
  public:
   /// Builds the shaders and shape meshes; throws std::runtime_error when the driver refuses
-  /// a shader.
-  GlRenderer();
+  /// a shader. With `multisample` the scene's edges are smoothed where the driver can.
+  explicit GlRenderer(bool multisample);
   GlRenderer(const GlRenderer&) = delete;
   GlRenderer& operator=(const GlRenderer&) = delete;
   ~GlRenderer();
+
+  /// Whether the current context draws on the CPU (Mesa's llvmpipe and the like), where
+  /// smoothing edges costs a large share of the frame.
+  static bool DrawsInSoftware();
 
   /// Clears the screen and draws the scene onto a `width` × `height` [pixels] drawable; with
   /// `debugLines` the lines components recorded this frame go on top.

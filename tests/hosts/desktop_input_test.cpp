@@ -1,0 +1,170 @@
+// What a hand on the window does: the mouse or a finger is the game's pointer, taps press the
+// result screens' controls, Escape ends the play.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "hosts/desktop/ui_canvas.h"
+#include "hosts/desktop_window_fixture.h"
+#include "match/game_manager.h"
+#include "platform/ui/image.h"
+#include "screens/ui_manager.h"
+
+namespace {
+
+using namespace desktop_testing;
+
+TEST_F(DesktopWindowTest, ATapOnTheLoseScreensControlPlaysAgainAndOnlyThere) {
+  struct Case {
+    const char* what;
+    Vec2 down, up;  // from the control's centre [pixels of the script's screen]
+    bool playsAgain;
+  };
+  const Case cases[] = {
+      {"a tap on the control", {0, 0}, {10, -5}, true},
+      {"a tap beside it", {330, 0}, {330, 0}, false},
+      {"a finger that slides onto it", {0, 150}, {0, 0}, false},
+      {"a finger that slides off it", {0, 0}, {0, 150}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto host = Open(TapThenRunSouth());
+    if (!host) GTEST_SKIP() << "no offscreen GL ES window here: " << problem_;
+    host->StepFrames(10);
+    game::GameManager::Instance->Lose();
+    host->StepFrames(2);
+    ASSERT_TRUE(game::UIManager::Instance->losePanel->activeSelf());
+
+    const auto* image = host->engine().Find("restartButton")->GetComponent<platform::Image>();
+    hosts::UiCanvas script(1080, 1920);
+    const hosts::PixelRect r = script.RectOf(*image);
+    const Vec2 centre(r.left + r.width * 0.5f, r.bottom + r.height * 0.5f);
+    const long frame = host->engine().time().frame;
+    hosts::InputScript tap;
+    tap.steps = {{frame + 1, true, centre + c.down}, {frame + 3, true, centre + c.up},
+                 {frame + 4, false, centre + c.up}};
+    host->session().SetInput(tap);
+    host->StepFrames(8);
+    EXPECT_EQ(host->engine().sceneLoads() == 2, c.playsAgain);
+  }
+}
+
+// What a person's hand does to the window, as SDL reports it: window coordinates from the
+// top-left corner [pixels].
+struct Hand {
+  const char* what;
+  void (*down)(int x, int y);
+  void (*move)(int x, int y);
+  void (*up)(int x, int y);
+};
+
+void PushMouse(Uint32 type, int x, int y) {
+  SDL_Event e{};
+  e.type = type;
+  if (type == SDL_MOUSEMOTION) {
+    e.motion.x = x;
+    e.motion.y = y;
+    e.motion.state = SDL_BUTTON_LMASK;
+  } else {
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = x;
+    e.button.y = y;
+  }
+  SDL_PushEvent(&e);
+}
+
+void PushFinger(Uint32 type, SDL_FingerID finger, int x, int y) {
+  SDL_Event e{};
+  e.type = type;
+  e.tfinger.fingerId = finger;
+  // Fingers come in shares of the window.
+  e.tfinger.x = static_cast<float>(x) / 540.0f;
+  e.tfinger.y = static_cast<float>(y) / 960.0f;
+  SDL_PushEvent(&e);
+}
+
+const Hand kHands[] = {
+    {"the mouse", [](int x, int y) { PushMouse(SDL_MOUSEBUTTONDOWN, x, y); },
+     [](int x, int y) { PushMouse(SDL_MOUSEMOTION, x, y); },
+     [](int x, int y) { PushMouse(SDL_MOUSEBUTTONUP, x, y); }},
+    {"a finger", [](int x, int y) { PushFinger(SDL_FINGERDOWN, 7, x, y); },
+     [](int x, int y) { PushFinger(SDL_FINGERMOTION, 7, x, y); },
+     [](int x, int y) { PushFinger(SDL_FINGERUP, 7, x, y); }},
+};
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+TEST_F(DesktopWindowTest, TheMouseOrAFingerIsThePointerInPixelsFromTheBottomLeft) {
+  for (const Hand& hand : kHands) {
+    SCOPED_TRACE(hand.what);
+    auto host = Open(std::nullopt);
+    if (!host) GTEST_SKIP() << "no offscreen GL ES window here: " << problem_;
+    const platform::Input& input = host->engine().input();
+    host->PlayFrame(kFrame);
+    EXPECT_EQ(input.ScreenWidth(), 540);
+    EXPECT_EQ(input.ScreenHeight(), 960);
+
+    hand.down(100, 200);
+    host->PlayFrame(kFrame);
+    EXPECT_TRUE(input.WentDown());
+    EXPECT_LT(glm::distance(input.Position(), Vec3(100, 760, 0)), 0.01f);
+    // The tap on the start screen starts the match.
+    host->PlayFrame(kFrame);
+    EXPECT_EQ(game::UIManager::Instance->gameState(), game::GameState::Play);
+
+    hand.move(150, 300);
+    host->PlayFrame(kFrame);
+    EXPECT_TRUE(input.Held());
+    EXPECT_FALSE(input.WentDown());
+    EXPECT_LT(glm::distance(input.Position(), Vec3(150, 660, 0)), 0.01f);
+
+    hand.up(150, 300);
+    host->PlayFrame(kFrame);
+    EXPECT_FALSE(input.Held());
+
+    // Down and up again between two frames: the game still sees the press, for one frame.
+    hand.down(300, 400);
+    hand.up(300, 400);
+    host->PlayFrame(kFrame);
+    EXPECT_TRUE(input.WentDown());
+    EXPECT_LT(glm::distance(input.Position(), Vec3(300, 560, 0)), 0.01f);
+    host->PlayFrame(kFrame);
+    EXPECT_FALSE(input.Held());
+  }
+}
+
+TEST_F(DesktopWindowTest, ASecondFingerDoesNotTakeThePointerFromTheFirst) {
+  auto host = Open(std::nullopt);
+  if (!host) GTEST_SKIP() << "no offscreen GL ES window here: " << problem_;
+  const platform::Input& input = host->engine().input();
+  PushFinger(SDL_FINGERDOWN, 1, 100, 200);
+  host->PlayFrame(kFrame);
+  PushFinger(SDL_FINGERDOWN, 2, 400, 800);
+  PushFinger(SDL_FINGERMOTION, 2, 420, 820);
+  host->PlayFrame(kFrame);
+  EXPECT_TRUE(input.Held());
+  EXPECT_LT(glm::distance(input.Position(), Vec3(100, 760, 0)), 0.01f);
+  PushFinger(SDL_FINGERUP, 2, 420, 820);
+  host->PlayFrame(kFrame);
+  EXPECT_TRUE(input.Held());
+  PushFinger(SDL_FINGERUP, 1, 100, 200);
+  host->PlayFrame(kFrame);
+  EXPECT_FALSE(input.Held());
+}
+
+TEST_F(DesktopWindowTest, EscapeEndsThePlay) {
+  auto host = Open(std::nullopt);
+  if (!host) GTEST_SKIP() << "no offscreen GL ES window here: " << problem_;
+  host->PlayFrame(kFrame);
+  EXPECT_FALSE(host->quitAsked());
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.sym = SDLK_ESCAPE;
+  SDL_PushEvent(&e);
+  host->PlayFrame(kFrame);
+  EXPECT_TRUE(host->quitAsked());
+}
+
+}  // namespace
