@@ -1,6 +1,7 @@
 #pragma once
 // Real matches drawn by the desktop host in an offscreen window (Mesa's software GL ES, no
 // display needed), and the PNGs it writes read back pixel by pixel.
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
@@ -72,8 +73,19 @@ inline Png ReadPng(const std::string& path) {
 
 class DesktopWindowTest : public ::testing::Test {
  protected:
-  // The offscreen driver needs no X server; it is named before SDL starts.
-  void SetUp() override { ::setenv("SDL_VIDEODRIVER", "offscreen", 1); }
+  void SetUp() override {
+    // The offscreen driver needs no X server; it is named before SDL starts.
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    KeepGlDriverLoaded();
+  }
+
+  // Each host starts and stops SDL with its window, and Mesa's driver, unloaded each time,
+  // leaves behind memory the sanitizer build's leak checker would blame on the tests. Holding
+  // SDL and its GL library open for the whole run keeps the driver and what it holds in reach.
+  static void KeepGlDriverLoaded() {
+    static const bool loaded = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
+    (void)loaded;
+  }
 
   /// A host on the game's content with its window open, or nullptr when this machine cannot
   /// give an offscreen GL ES context (`problem_` says why). Without a script the window's own
