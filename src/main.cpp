@@ -54,7 +54,7 @@ int RunDesktop(hosts::CommandLine& cl) {
   hosts::DesktopHost host(std::move(d));
   std::string problem;
   if (!host.OpenWindow(&problem))
-    return Fail("no window can be opened: " + problem + " (play without one: --headless)");
+    return Fail("no window can be opened (" + problem + "); --headless plays without one");
   for (const std::string& w : host.warnings()) std::cerr << "brushclash: warning: " << w << '\n';
   if (cl.level) host.session().settings().SetInt("level", *cl.level);
   return host.Run();
@@ -63,7 +63,7 @@ int RunDesktop(hosts::CommandLine& cl) {
 int HasWindow() {
   std::string problem;
   if (hosts::DesktopHost::CanOpenWindow(&problem)) return 0;
-  std::cerr << "brushclash: no window can be opened: " << problem << '\n';
+  std::cerr << "brushclash: no window can be opened (" << problem << ")\n";
   return 1;
 }
 

@@ -47,21 +47,23 @@ bool IsSet(const char* variable) {
   return value && *value;
 }
 
-// Left to itself SDL tries every driver in turn: Wayland's prints to stderr where there is no
-// Wayland, and the offscreen one makes a window nobody sees. So the host picks from the
+// Left to itself SDL on Linux tries every driver in turn: Wayland's prints to stderr where there
+// is no Wayland, and the offscreen one makes a window nobody sees. So the host picks from the
 // environment, unless SDL_VIDEODRIVER names a driver.
-bool ChooseDriver(bool acceptInvisible, std::string* problem) {
+bool ChooseDriver([[maybe_unused]] bool acceptInvisible, [[maybe_unused]] std::string* problem) {
+#if defined(__linux__) && !defined(__ANDROID__)
   if (IsSet("SDL_VIDEODRIVER")) return true;
   const bool wayland = IsSet("WAYLAND_DISPLAY"), x11 = IsSet("DISPLAY");
   if (!wayland && !x11) {
     if (!acceptInvisible) {
-      *problem = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+      *problem = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
       return false;
     }
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   } else if (!wayland) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   }
+#endif
   return true;
 }
 
@@ -76,7 +78,7 @@ class Window {
   bool Open(int width, int height, bool hidden, bool acceptInvisible, std::string* problem) {
     if (!ChooseDriver(acceptInvisible, problem)) return false;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-      *problem = std::string("no video device (") + SDL_GetError() + ")";
+      *problem = std::string("no video device: ") + SDL_GetError();
       return false;
     }
     started_ = true;
@@ -96,13 +98,13 @@ class Window {
     window_ = SDL_CreateWindow("Brush Clash", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                height, flags);
     if (!window_) {
-      *problem = std::string("no window (") + SDL_GetError() + ")";
+      *problem = std::string("no window: ") + SDL_GetError();
       Close();
       return false;
     }
     context_ = SDL_GL_CreateContext(window_);
     if (!context_) {
-      *problem = std::string("no OpenGL ES 3.0 context (") + SDL_GetError() + ")";
+      *problem = std::string("no OpenGL ES 3.0 context: ") + SDL_GetError();
       Close();
       return false;
     }
@@ -119,7 +121,6 @@ class Window {
   }
 
   SDL_Window* get() const { return window_; }
-  bool isOpen() const { return window_ != nullptr; }
 
   /// The drawable's size [pixels]; more than the window's size on high-density screens.
   void DrawableSize(int* width, int* height) const { SDL_GL_GetDrawableSize(window_, width, height); }
@@ -166,6 +167,7 @@ struct DesktopHost::Impl {
   DesktopOptions options;
   HeadlessHost session;
   Window window;
+  // After the window: the renderers' GL objects go while its context is still current.
   std::unique_ptr<GlRenderer> scene;
   std::unique_ptr<UiRenderer> ui;
   UiCanvas canvas;
@@ -323,11 +325,7 @@ void DesktopHost::Impl::PlayLoop() {
 
 DesktopHost::DesktopHost(DesktopOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}
 
-DesktopHost::~DesktopHost() {
-  // GL objects go while their context is still current.
-  impl_->ui.reset();
-  impl_->scene.reset();
-}
+DesktopHost::~DesktopHost() = default;
 
 bool DesktopHost::OpenWindow(std::string* problem) {
   Impl& d = *impl_;
@@ -404,8 +402,7 @@ int DesktopHost::Run() {
 
 bool DesktopHost::CanOpenWindow(std::string* problem) {
   Window probe;
-  if (!probe.Open(64, 64, true, false, problem)) return false;
-  return true;
+  return probe.Open(64, 64, true, false, problem);
 }
 
 platform::Engine& DesktopHost::engine() { return impl_->engine(); }
