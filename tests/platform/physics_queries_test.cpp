@@ -170,6 +170,9 @@ INSTANTIATE_TEST_SUITE_P(
         // The rivals' ground test: 2 units straight down from a walk point.
         RayCase{"GroundBelowAWalkPoint", Vec3(3.0f, 0.9f, 2.0f), Vec3(0, -1, 0), 2.0f,
                 Bit(kGround), true, 0.9f},
+        // A walk point drawn at floor height starts on the ground's own surface.
+        RayCase{"FromTheGroundsSurface", Vec3(3.0f, 0.0f, 2.0f), Vec3(0, -1, 0), 2.0f,
+                Bit(kGround), true, 0.0f},
         RayCase{"NoGroundOverTheHole", Vec3(0.0f, 0.9f, 2.0f), Vec3(0, -1, 0), 2.0f,
                 Bit(kGround), false, 0.0f},
         RayCase{"GroundFurtherThanTheRay", Vec3(3.0f, 2.5f, 2.0f), Vec3(0, -1, 0), 2.0f,

@@ -2,6 +2,7 @@
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -914,6 +915,9 @@ struct PhysicsWorld::Simulation {
     RayProbe callback;
     callback.layerMask = layerMask;
     callback.hitTriggers = hitTriggers;
+    // The default sub-simplex cast misses a box when the ray starts on its surface (a walk
+    // point at floor height); the GJK cast finds it at distance 0.
+    callback.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
     world.rayTest(from, to, callback);
     if (!callback.collider) return false;
     if (hit) {
