@@ -1,6 +1,8 @@
 #include "platform/analytics/analytics.h"
 
 #include <gtest/gtest.h>
+
+#include "support/temp_dir.h"
 #include <unistd.h>
 
 #include <fstream>
@@ -52,19 +54,8 @@ const std::vector<std::string> kTwoMatchLines = {
 
 class AnalyticsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root_ = fs::temp_directory_path() /
-            ("brushclash-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
-    fs::remove_all(root_);
-    fs::create_directories(root_);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
-
-  fs::path root_;
+  testing_support::TempDir dir_;
+  const fs::path root_ = dir_.path();
 };
 
 TEST_F(AnalyticsTest, ReportsAreRecordedInMemoryInOrder) {

@@ -1,6 +1,8 @@
 #include "platform/settings/settings.h"
 
 #include <gtest/gtest.h>
+
+#include "support/temp_dir.h"
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -40,19 +42,8 @@ std::vector<std::string> Names(const fs::path& dir) {
 
 class SettingsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root_ = fs::temp_directory_path() /
-            ("brushclash-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
-    fs::remove_all(root_);
-    fs::create_directories(root_);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
-
-  fs::path root_;
+  testing_support::TempDir dir_;
+  const fs::path root_ = dir_.path();
 };
 
 TEST_F(SettingsTest, FirstLaunchReadsTheFallbackWithoutAWarning) {

@@ -3,40 +3,17 @@
 // fixed frame times, in a fresh data folder that is removed afterwards.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
-#include <unistd.h>
 
 #include "hosts/headless/headless_host.h"
 #include "match/game_manager.h"
 #include "player/player.h"
 #include "screens/ui_manager.h"
+#include "support/temp_dir.h"
 
 namespace testing_support {
-
-/// A data folder of its own, removed with the object.
-class TempDir {
- public:
-  TempDir() {
-    static std::atomic<int> counter{0};
-    path_ = std::filesystem::temp_directory_path() /
-            ("brushclash-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& path() const { return path_; }
-  std::string str() const { return path_.string(); }
-
- private:
-  std::filesystem::path path_;
-};
 
 /// A tap at `frame` (down for one frame) in the middle of the screen.
 inline hosts::InputScript TapAt(long frame, float x = 540, float y = 960) {
