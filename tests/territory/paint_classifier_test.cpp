@@ -59,6 +59,8 @@ struct Expectation {
   PaintTally expected;
 };
 
+void PrintTo(const Expectation& e, std::ostream* out) { *out << e.name; }
+
 std::vector<Expectation> Expectations() {
   const Color32 r0 = kSevenRivals[0], r1 = kSevenRivals[1], r2 = kSevenRivals[2];
   const Color32 eighth{77, 77, 77, 255};
@@ -136,6 +138,9 @@ struct Generated {
   std::size_t pixels;
   std::uint32_t seed;
 };
+
+// Test listings name the floor instead of dumping its bytes.
+void PrintTo(const Generated& g, std::ostream* out) { *out << g.name << ", " << g.pixels << " pixels"; }
 
 // Painters' colours with random shading, colours one step off a painter's in red or blue, random
 // colours, and the bare floor, in about equal parts.
