@@ -58,6 +58,7 @@ void GameManager::SetLevel() {
   // Only Next ever writes the number, upward; a stored number below 1 was not ours.
   if (i < 0) i = 0;
   selectedLevel = levels[static_cast<std::size_t>(i)];
+  if (selectedLevel->peaceTime) peaceTime = *selectedLevel->peaceTime;
 }
 
 void GameManager::LoadLevel() {

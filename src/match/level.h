@@ -2,6 +2,7 @@
 // One level as authored: the player's name and colours, and the rival painters with their
 // names and colours. Display colours paint bars, rows, brushes and decals; map colours are what
 // a painter's paint reads back as from the floor, compared on red and blue only.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ struct Level {
   std::vector<std::string> names;
   std::vector<platform::Color32> enemyColors;
   std::vector<platform::Color32> enemyMapColors;
+  /// This level's pause after a rival's attack [seconds]; unset: the match controller's own.
+  /// Later levels rest their rivals less.
+  std::optional<float> peaceTime;
 };
 
 }  // namespace game

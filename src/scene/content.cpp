@@ -206,6 +206,7 @@ void ReadLevel(const JsonField& f, const Content& c, game::Level& level, std::ve
   level.mainColor = f["mainColor"].Color();
   level.mainMapColor = f["mainMapColor"].Color();
   level.playerfrontColor = f["playerfrontColor"].Color();
+  if (f.Has("peaceTime")) level.peaceTime = f["peaceTime"].Float(0.0f, 60.0f);
   const JsonField enemies = f["enemies"];
   const std::size_t rivals = enemies.Size();
   if (rivals < 3) enemies.Fail("has " + std::to_string(rivals) + " rivals; a level needs at least 3");

@@ -97,6 +97,18 @@ TEST_F(MatchFlowTest, ALevelWithFiveRivalsSpawnsFiveAndFillsThreeBars) {
   for (int k = 0; k < 3; ++k) EXPECT_EQ(screens().slidersText[k]->text(), level.names[k] + " 0%");
 }
 
+TEST_F(MatchFlowTest, ALevelMayRestItsRivalsLessThanTheMatchControllerDoes) {
+  StartMatch(std::nullopt);
+  const float usual = host().content().match.peaceTime;
+  EXPECT_FALSE(game::GameManager::selectedLevel->peaceTime.has_value());
+  EXPECT_EQ(match().peaceTime, usual);
+  StoreLevel(12);
+  StartMatch(std::nullopt);
+  ASSERT_TRUE(game::GameManager::selectedLevel->peaceTime.has_value());
+  EXPECT_EQ(match().peaceTime, *game::GameManager::selectedLevel->peaceTime);
+  EXPECT_LT(match().peaceTime, usual);
+}
+
 TEST_F(MatchFlowTest, TheFirstPressStartsPlayAndLaterPressesDoNothing) {
   hosts::InputScript taps;
   taps.steps = {{30, true, {540, 400}}, {31, false, {540, 400}}, {60, true, {100, 100}},

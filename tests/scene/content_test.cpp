@@ -76,6 +76,8 @@ TEST(ContentTest, BrokenContentIsRefusedNamingTheFileAndTheField) {
       {"levels.json", [](json& j) { j["levels"][0]["playerfrontColor"] = {0, 0, 0, 255}; },
        "$.levels[0].playerfrontColor", "never dive"},
       {"levels.json", [](json& j) { j["levels"] = json::array(); }, "$.levels", "holds no level"},
+      {"levels.json", [](json& j) { j["levels"][4]["peaceTime"] = -1; }, "$.levels[4].peaceTime",
+       "out of range"},
       {"scene.json", [](json& j) { j["match"]["attackTime"] = "long"; }, "$.match.attackTime",
        "expected a number"},
       {"scene.json", [](json& j) { j["arena"]["floor"]["paintWidth"] = 0; }, "$.arena.floor.paintWidth",
