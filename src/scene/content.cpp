@@ -22,6 +22,12 @@ TriggerBoxSpec ReadTriggerBox(const JsonField& f) {
   return box;
 }
 
+// Everything placed in the arena must stand on its floor.
+void RequireOnFloor(const JsonField& f, float x, float z, const ArenaContent& arena) {
+  if (std::abs(x) > arena.floorSize.x / 2 || std::abs(z) > arena.floorSize.y / 2)
+    f.Fail("stands outside the floor");
+}
+
 void ReadMatch(const JsonField& f, MatchContent& m) {
   m.levelTime = f.FloatOr("levelTime", 45.0f, 1.0f, 3600.0f);
   m.attackTime = f["attackTime"].Float(0.0f, 60.0f);
@@ -63,8 +69,7 @@ void ReadArena(const JsonField& f, ArenaContent& a) {
     if (box.size.x <= 0 || box.size.y <= 0 || box.size.z <= 0) o["size"].Fail("every side must be above 0");
     box.center = {at.x, box.size.y * 0.5f, at.y};
     box.yaw = o.FloatOr("yaw", 0.0f, -360.0f, 360.0f);
-    if (std::abs(at.x) > a.floorSize.x / 2 || std::abs(at.y) > a.floorSize.y / 2)
-      o["position"].Fail("stands outside the floor");
+    RequireOnFloor(o["position"], at.x, at.y, a);
     a.obstacles.push_back(box);
   }
   a.obstacleColor = f["obstacleColor"].Color();
@@ -73,8 +78,7 @@ void ReadArena(const JsonField& f, ArenaContent& a) {
   for (std::size_t i = 0; i < bumpers.Size(); ++i) {
     const JsonField b = bumpers.At(i);
     const platform::Vec2 at = b["position"].Vec2();
-    if (std::abs(at.x) > a.floorSize.x / 2 || std::abs(at.y) > a.floorSize.y / 2)
-      b["position"].Fail("stands outside the floor");
+    RequireOnFloor(b["position"], at.x, at.y, a);
     a.bumpers.push_back({b["name"].Name(), {at.x, 0.0f, at.y}, b.FloatOr("yaw", 0.0f, -360.0f, 360.0f)});
   }
   const JsonField bumper = f["bumper"];
@@ -106,8 +110,7 @@ void ReadArena(const JsonField& f, ArenaContent& a) {
 
 void ReadPlayer(const JsonField& f, const ArenaContent& arena, PlayerContent& p) {
   p.spawn = f["spawn"].Vec3();
-  if (std::abs(p.spawn.x) > arena.floorSize.x / 2 || std::abs(p.spawn.z) > arena.floorSize.y / 2)
-    f["spawn"].Fail("stands outside the floor");
+  RequireOnFloor(f["spawn"], p.spawn.x, p.spawn.z, arena);
   p.speed = f["speed"].Float(0.0f, 100.0f);
   p.rotationSpeed = f["rotationSpeed"].Float(0.0f, 100.0f);
   p.mass = f["mass"].Float(0.01f, 1000.0f);
@@ -169,8 +172,7 @@ void ReadRivals(const JsonField& root, const ArenaContent& arena, Content& c) {
     if (it == byName.end()) r["kind"].Fail("names no entry of rivalKinds: '" + kind + "'");
     rival.kind = it->second;
     rival.position = r["position"].Vec3();
-    if (std::abs(rival.position.x) > arena.floorSize.x / 2 || std::abs(rival.position.z) > arena.floorSize.y / 2)
-      r["position"].Fail("stands outside the floor");
+    RequireOnFloor(r["position"], rival.position.x, rival.position.z, arena);
     rival.yaw = r.FloatOr("yaw", 0.0f, -360.0f, 360.0f);
     c.rivals[id] = rival;
   }
