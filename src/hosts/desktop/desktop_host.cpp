@@ -70,6 +70,8 @@ bool DesktopHost::quitAsked() const { return impl_->play.quitAsked(); }
 
 WindowPixels DesktopHost::ReadWindow() { return impl_->play.ReadPixels(); }
 
+void DesktopHost::DrawAndFinish() { impl_->play.DrawAndFinish(); }
+
 void DesktopHost::WriteScreenshot(const std::string& path) {
   const WindowPixels pixels = ReadWindow();
   if (!stbi_write_png(path.c_str(), pixels.width, pixels.height, 4, pixels.rgba.data(), pixels.width * 4))

@@ -55,6 +55,8 @@ class DesktopHost {
   bool quitAsked() const;
   /// What the window shows now (the last frame drawn).
   WindowPixels ReadWindow();
+  /// Draws the current frame again, waiting for the driver to finish it (timing the drawing).
+  void DrawAndFinish();
   /// Writes what the window shows to a PNG file; throws std::runtime_error when it cannot.
   void WriteScreenshot(const std::string& path);
   /// The whole run: a screenshot run, or play until Escape or the window closes. Returns the

@@ -138,6 +138,11 @@ void PlayHost::Draw() {
   ui_->Draw(engine(), canvas_);
 }
 
+void PlayHost::DrawAndFinish() {
+  Draw();
+  glFinish();
+}
+
 WindowPixels PlayHost::ReadPixels() const {
   WindowPixels out;
   out.width = width_;

@@ -69,6 +69,9 @@ class PlayHost {
   bool paused() const { return paused_; }
   /// What the drawable shows now (the last frame drawn).
   WindowPixels ReadPixels() const;
+  /// Draws the current frame again and waits until the GL driver has finished it (to time the
+  /// drawing apart from the game's step).
+  void DrawAndFinish();
 
   platform::Engine& engine() { return session_.engine(); }
   HeadlessHost& session() { return session_; }
