@@ -28,13 +28,18 @@ int RunSimulation(hosts::CommandLine& cl) {
   return 0;
 }
 
+// Opens the --trace file, if one is asked for, as the run's trace; false when it cannot be.
+bool OpenTrace(hosts::CommandLine& cl, std::ofstream& trace) {
+  if (cl.traceFile.empty()) return true;
+  trace.open(cl.traceFile, std::ios::trunc);
+  if (!trace) return false;
+  cl.options.trace = &trace;
+  return true;
+}
+
 int RunHeadless(hosts::CommandLine& cl) {
   std::ofstream trace;
-  if (!cl.traceFile.empty()) {
-    trace.open(cl.traceFile, std::ios::trunc);
-    if (!trace) return Fail(cl.traceFile + ": cannot be written");
-    cl.options.trace = &trace;
-  }
+  if (!OpenTrace(cl, trace)) return Fail(cl.traceFile + ": cannot be written");
   if (!cl.inputFile.empty()) cl.options.input = hosts::InputScript::Load(cl.inputFile);
   hosts::HeadlessHost host(cl.options);
   for (const std::string& w : host.warnings()) std::cerr << "brushclash: warning: " << w << '\n';
@@ -45,6 +50,8 @@ int RunHeadless(hosts::CommandLine& cl) {
 }
 
 int RunDesktop(hosts::CommandLine& cl) {
+  std::ofstream trace;
+  if (!OpenTrace(cl, trace)) return Fail(cl.traceFile + ": cannot be written");
   if (!cl.inputFile.empty()) cl.options.input = hosts::InputScript::Load(cl.inputFile);
   hosts::DesktopOptions d;
   d.session = cl.options;
@@ -57,7 +64,9 @@ int RunDesktop(hosts::CommandLine& cl) {
     return Fail("no window can be opened (" + problem + "); --headless plays without one");
   for (const std::string& w : host.warnings()) std::cerr << "brushclash: warning: " << w << '\n';
   if (cl.level) host.session().settings().SetInt("level", *cl.level);
-  return host.Run();
+  const int status = host.Run();
+  if (trace.is_open() && !trace) return Fail(cl.traceFile + ": writing the trace failed");
+  return status;
 }
 
 int HasWindow() {

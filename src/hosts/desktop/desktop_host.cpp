@@ -84,9 +84,11 @@ int DesktopHost::Run() {
   if (!d.options.screenshotFile.empty()) {
     StepFrames(d.options.afterFrames);
     WriteScreenshot(d.options.screenshotFile);
+    session().Finish();
     return 0;
   }
   d.PlayLoop();
+  session().Finish();
   return 0;
 }
 

@@ -59,6 +59,15 @@ class HeadlessHost {
   void Start();
   /// Runs `frames` frames with the scripted or autopilot pointer.
   void StepFrames(int frames);
+  /// Runs one frame of `seconds` with the pointer the caller set on the engine's input (a
+  /// person's, in a window), keeping the results as StepFrames does.
+  void StepWithPointerSet(float seconds);
+  /// One frame of the whole run as the options say: the frame, then the result screen's
+  /// control pressed or the scene cut short when due. False once the run is over, its summary
+  /// written; later calls run nothing. Run() is Start() and this until false.
+  bool StepRun();
+  /// Ends the run: writes the summary line once (later calls do nothing).
+  void Finish();
   /// Runs frames until `done()` holds or `maxFrames` pass; true when `done` held.
   template <typename Done>
   bool RunUntil(Done done, int maxFrames) {
@@ -88,6 +97,7 @@ class HeadlessHost {
   void FeedPointer();
   void TrackResult();
   void PressResultControl();
+  void AfterFrame(int loadsBefore);
   void WriteSummary();
 
   HeadlessOptions options_;
@@ -99,6 +109,7 @@ class HeadlessHost {
   std::vector<MatchResult> results_;
   std::vector<std::string> warnings_;
   int resultShownFrame_ = -1;
+  bool finished_ = false;
 };
 
 }  // namespace hosts

@@ -50,10 +50,10 @@ void PlayHost::PlayFrame(float seconds) {
   TakeEvents();
   if (quit_) return;
   if (!paused_) {
-    if (scripted())
-      StepScripted();
-    else
+    if (!scripted())
       StepLive(seconds);
+    else if (!StepScripted(true))
+      quit_ = true;  // the scripted run is over, as a headless one would be
   }
   Draw();
 }
@@ -61,7 +61,7 @@ void PlayHost::PlayFrame(float seconds) {
 void PlayHost::StepFrames(int frames) {
   for (int i = 0; i < frames; ++i) {
     TakeEvents();
-    StepScripted();
+    StepScripted(false);
     Draw();
   }
 }
@@ -114,21 +114,26 @@ void PlayHost::PrepareFrame() {
   e.render().debugLines.enabled = options_.gizmos;
 }
 
-void PlayHost::StepScripted() {
+bool PlayHost::StepScripted(bool asRun) {
   PrepareFrame();
-  session_.StepFrames(1);
+  if (!asRun) {
+    session_.StepFrames(1);
+  } else if (!session_.StepRun()) {
+    return false;
+  }
   const platform::Input& input = engine().input();
   UiCanvas scriptCanvas = canvas_;
   scriptCanvas.SetScreen(input.ScreenWidth(), input.ScreenHeight());
   const platform::Vec3 at = input.Position();
   if (platform::Button* b = scriptTaps_.Track(input.Held(), platform::Vec2(at.x, at.y), scriptCanvas, engine()))
     b->Press();
+  return true;
 }
 
 void PlayHost::StepLive(float seconds) {
   PrepareFrame();
   engine().input().SetPointer(pointer_.TakeHeldForFrame(), pointer_.position());
-  engine().RunFrame(seconds);
+  session_.StepWithPointerSet(seconds);
 }
 
 void PlayHost::Draw() {

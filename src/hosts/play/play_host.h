@@ -59,11 +59,14 @@ class PlayHost {
   /// Loads the first scene.
   void Start();
   /// Reads the window's events, then runs and draws one frame: of `seconds` with the person's
-  /// pointer, or of 1/fps s when a script or the bot steers. A paused game only draws.
+  /// pointer, or of 1/fps s when a script or the bot steers. A scripted run plays as the
+  /// headless host plays it (the same matches, controls pressed, limits) and asks to quit when
+  /// that run is over. A paused game only draws.
   void PlayFrame(float seconds);
-  /// Runs and draws `frames` frames of 1/fps s with the scripted or autopilot pointer.
+  /// Runs and draws `frames` frames of 1/fps s with the scripted or autopilot pointer, the
+  /// plain frames alone (what a screenshot run draws).
   void StepFrames(int frames);
-  /// The window was closed or Escape pressed.
+  /// The window was closed, Quit chosen, or a scripted run is over.
   bool quitAsked() const { return quit_; }
   /// The window lost focus (or the page was hidden): frames draw, the match waits.
   bool paused() const { return paused_; }
@@ -84,7 +87,9 @@ class PlayHost {
   void OnEvent(const WindowEvent& event);
   void OnPointer(const PointerEvent& event);
   void PrepareFrame();
-  void StepScripted();
+  // One scripted frame: plain, or `asRun` as a step of the headless run; false once that run
+  // is over.
+  bool StepScripted(bool asRun);
   void StepLive(float seconds);
   void Draw();
 
