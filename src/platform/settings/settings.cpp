@@ -18,7 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kFileName = "settings.json";
 // Enough numbered copies for years of damaged files; past that something is badly wrong.
 constexpr int kMaxKeptCopies = 10000;
 
@@ -89,8 +88,9 @@ void WriteAll(int fd, const std::string& text, const fs::path& path) {
 
 // The whole new file goes to a temporary file beside the real one and reaches the disk before
 // it takes the real one's name, so the old settings stay whole until the new ones are.
-fs::path WriteTemporary(const fs::path& dir, const std::string& text) {
-  std::string name = (dir / (std::string(kFileName) + ".tmp-XXXXXX")).string();
+fs::path WriteTemporary(const fs::path& file, const std::string& text) {
+  const fs::path dir = file.parent_path();
+  std::string name = (file.string() + ".tmp-XXXXXX");
   const int fd = ::mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) ThrowErrno(errno, "cannot create a temporary settings file in", dir);
   const fs::path path = name;
@@ -133,8 +133,8 @@ std::string ToText(const std::map<std::string, int, std::less<>>& values) {
 
 }  // namespace
 
-Settings::Settings(std::filesystem::path dataDir)
-    : dir_(std::move(dataDir)), file_(dir_ / kFileName) {
+Settings::Settings(std::filesystem::path dataDir, const std::string& fileName)
+    : dir_(std::move(dataDir)), file_(dir_ / fileName) {
   Load();
 }
 
@@ -208,7 +208,7 @@ void Settings::KeepAside(const std::string& reason) {
 
 bool Settings::MoveBadFileAside() {
   for (int n = 1; n <= kMaxKeptCopies; ++n) {
-    const fs::path candidate = dir_ / (std::string(kFileName) + ".corrupt-" + std::to_string(n));
+    const fs::path candidate = file_.string() + ".corrupt-" + std::to_string(n);
     std::error_code ec;
     if (fs::exists(fs::symlink_status(candidate, ec))) continue;
     if (::rename(file_.c_str(), candidate.c_str()) != 0) return false;
@@ -222,7 +222,7 @@ bool Settings::MoveBadFileAside() {
 
 void Settings::Save(const Values& values) {
   CreateFolder(dir_);
-  const fs::path temporary = WriteTemporary(dir_, ToText(values));
+  const fs::path temporary = WriteTemporary(file_, ToText(values));
   if (::rename(temporary.c_str(), file_.c_str()) != 0) {
     const int error = errno;
     ::unlink(temporary.c_str());

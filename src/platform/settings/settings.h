@@ -2,7 +2,8 @@
 // The player's persistent integer settings (the level reached lives here), kept in one small
 // JSON object in the data folder: `{"level": 4}`. A crash or a full disk in the middle of a
 // save never costs the stored level, and a damaged file is never overwritten: it is moved aside
-// as `settings.json.corrupt-N` (the first free N) and the settings read as defaults.
+// as `settings.json.corrupt-N` (the first free N) and the settings read as defaults. The window's
+// own choices (sound on or off) keep a file of their own the same way.
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -13,9 +14,9 @@ namespace platform {
 
 class Settings {
  public:
-  /// Reads `<dataDir>/settings.json` if there is one; the folder need not exist yet.
-  /// One object owns the file: a second one on the same folder would not see its writes.
-  explicit Settings(std::filesystem::path dataDir);
+  /// Reads `<dataDir>/<fileName>` if there is one; the folder need not exist yet.
+  /// One object owns the file: a second one on the same file would not see its writes.
+  explicit Settings(std::filesystem::path dataDir, const std::string& fileName = "settings.json");
 
   /// `$XDG_DATA_HOME/brushclash`, else `$HOME/.local/share/brushclash`, else `./brushclash-data`.
   static std::filesystem::path DefaultDataDir();
@@ -28,7 +29,7 @@ class Settings {
 
   /// One line for the host to print about a damaged file found at load, or empty.
   const std::string& Warning() const;
-  /// `<dataDir>/settings.json`.
+  /// `<dataDir>/<fileName>`.
   const std::filesystem::path& FilePath() const;
 
  private:
