@@ -57,7 +57,7 @@ void BM_WindowFrame(benchmark::State& state) {
     const Clock::time_point start = Clock::now();
     host->session().StepFrames(1);
     const Clock::time_point stepped = Clock::now();
-    host->DrawAndFinish();
+    host->Redraw();
     const Clock::time_point drawn = Clock::now();
     simulation += Seconds(stepped - start);
     drawing += Seconds(drawn - stepped);

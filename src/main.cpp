@@ -58,6 +58,7 @@ int RunDesktop(hosts::CommandLine& cl) {
   d.screenshotFile = cl.screenshotFile;
   if (cl.afterFrames) d.afterFrames = *cl.afterFrames;
   d.gizmos = cl.gizmos;
+  d.mute = cl.mute;
   hosts::DesktopHost host(std::move(d));
   std::string problem;
   if (!host.OpenWindow(&problem))

@@ -7,6 +7,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
+#include "platform/render/color.h"
 #include "platform/ui/vertical_list.h"
 #include "scene/content.h"
 #include "screens/ui_manager.h"
@@ -18,6 +19,11 @@ using platform::Object;
 using platform::Vec3;
 
 namespace {
+
+// The result screens' controls: go on (green), the same again (blue), try again (orange).
+constexpr platform::Color32 kGo{52, 199, 89, 255};
+constexpr platform::Color32 kAgain{47, 128, 237, 255};
+constexpr platform::Color32 kRetry{255, 149, 0, 255};
 
 // Widget positions are in pixels of the reference screen, from its centre, y up.
 Object& Widget(Engine& e, Object& parent, const std::string& name, Vec3 at) {
@@ -54,12 +60,14 @@ void Bar(Engine& e, Object& parent, const std::string& name, Vec3 at, float heig
   *text = &Label(e, bar, name + "-text", Vec3(0), "", height * 0.6f, textTrace);
 }
 
+// A control of the result screens: a filled button in a colour that says what it does.
 platform::Button& ResultButton(Engine& e, Object& panel, const std::string& name,
-                               const std::string& label, float y) {
+                               const std::string& label, float y, platform::Color32 color) {
   Object& o = Widget(e, panel, name, Vec3(0, y, 0));
   auto& image = o.AddComponent<platform::Image>();
-  image.width = 520.0f;
-  image.height = 120.0f;
+  image.width = 560.0f;
+  image.height = 130.0f;
+  image.SetInitialColor(platform::ToFloat(color));
   Label(e, o, name + "-label", Vec3(0), label, 64.0f);
   return o.AddComponent<platform::Button>();
 }
@@ -103,16 +111,17 @@ UiLayout BuildUi(Engine& e, const Content& c) {
   Object& winBoard = Widget(e, win, "winLeaderBoard", Vec3(0, top * 0.35f, 0));
   winBoard.AddComponent<platform::VerticalList>().rowHeight = ui.rowHeight;
   screens.winLeaderBoard = &winBoard;
-  layout.next = &ResultButton(e, win, "nextButton", ui.nextLabel, -top * 0.62f);
-  layout.replay = &ResultButton(e, win, "replayButton", ui.replayLabel, -top * 0.80f);
+  layout.next = &ResultButton(e, win, "nextButton", ui.nextLabel, -top * 0.62f, kGo);
+  layout.replay = &ResultButton(e, win, "replayButton", ui.replayLabel, -top * 0.80f, kAgain);
   screens.winPanel = &win;
 
   Object& lose = Panel(e, canvas, "losePanel");
   Label(e, lose, "title", Vec3(0, top * 0.55f, 0), ui.loseTitle, 110.0f);
-  Object& loseBoard = Widget(e, lose, "loseLeaderBoard", Vec3(0, top * 0.35f, 0));
+  // Below the title there is room for the line that says who knocked the player out.
+  Object& loseBoard = Widget(e, lose, "loseLeaderBoard", Vec3(0, top * 0.3f, 0));
   loseBoard.AddComponent<platform::VerticalList>().rowHeight = ui.rowHeight;
   screens.loseLeaderBoard = &loseBoard;
-  layout.restart = &ResultButton(e, lose, "restartButton", ui.restartLabel, -top * 0.62f);
+  layout.restart = &ResultButton(e, lose, "restartButton", ui.restartLabel, -top * 0.62f, kRetry);
   screens.losePanel = &lose;
 
   screens.sliderPrefab = &c.boardRowTemplate;

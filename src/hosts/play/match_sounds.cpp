@@ -41,9 +41,9 @@ struct Patches {
     surface = Make(Wave::Sine, 230.0f, 760.0f, 0.18f, 0.28f);
     surface.release = 0.07f;
     // A wet slap of filtered noise.
-    splash = Make(Wave::Noise, 1.0f, 0.0f, 0.14f, 0.16f);
+    splash = Make(Wave::Noise, 1.0f, 0.0f, 0.14f, 0.3f);
     splash.lowPass = 1800.0f;
-    splash.decay = 0.04f;
+    splash.decay = 0.05f;
     // The player knocks a rival out: a bright rising run.
     rivalOut = Make(Wave::Square, 523.25f, 0.0f, 0.32f, 0.2f);
     rivalOut.notes = {0.0f, 4.0f, 7.0f, 12.0f};
@@ -81,7 +81,7 @@ struct Patches {
     lose.vibratoDepth = 0.15f;
     lose.release = 0.3f;
     // The brush on the floor: soft filtered noise swishing with the strides.
-    paint = Make(Wave::Noise, 1.0f, 0.0f, 1.0f, 0.09f);
+    paint = Make(Wave::Noise, 1.0f, 0.0f, 1.0f, 0.16f);
     paint.lowPass = 900.0f;
     paint.tremoloRate = 4.4f;
     paint.tremoloDepth = 0.6f;

@@ -35,6 +35,8 @@ Mixer::Mixer(int sampleRate) : sampleRate_(std::max(sampleRate, 8000)) {}
 
 void Mixer::Play(const SoundPatch& patch, float gain) {
   if (muted_) return;
+  // Nobody may be listening (no device pulls the samples): the oldest sound makes room.
+  if (voices_.size() >= kMaxVoices) voices_.erase(voices_.begin());
   Voice v;
   v.patch = patch;
   v.gain = std::clamp(gain, 0.0f, 1.0f);

@@ -4,6 +4,7 @@
 // device: a host asks it for the next samples (as floats or 16-bit integers) and hands them to
 // whatever plays them (SDL's audio on the desktop, Web Audio or OpenAL in a browser). Not
 // thread-safe: feed it from the thread that plays the sounds.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -41,6 +42,8 @@ class Mixer {
   /// than kCeiling.
   static constexpr float kThreshold = 0.7f;
   static constexpr float kCeiling = 0.95f;
+  /// Sounds playing at once, at most; a new one ends the oldest.
+  static constexpr std::size_t kMaxVoices = 32;
 
  private:
   struct Voice {
