@@ -83,7 +83,8 @@ UiLayout BuildUi(Engine& e, const Content& c) {
   layout.screens = &screens;
   Object& canvas = Widget(e, screensObject, "canvas", Vec3(0));
 
-  screens.levelText = &Label(e, canvas, "levelText", Vec3(0, top - 70, 0), "", 56.0f, "levelText");
+  // The HUD keeps to the top sixth of the screen, so rivals coming from above stay in view.
+  screens.levelText = &Label(e, canvas, "levelText", Vec3(0, top - 58, 0), "", 48.0f, "levelText");
 
   Object& start = Panel(e, canvas, "startPanel");
   Label(e, start, "title", Vec3(0, top * 0.4f, 0), ui.title, 120.0f);
@@ -91,8 +92,8 @@ UiLayout BuildUi(Engine& e, const Content& c) {
   screens.startPanel = &start;
 
   Object& play = Panel(e, canvas, "playPanel");
-  screens.timeText = &Label(e, play, "timeText", Vec3(0, top - 150, 0), "", 72.0f, "timeText");
-  const float barTop = top - 250, step = ui.barHeight + 12;
+  screens.timeText = &Label(e, play, "timeText", Vec3(0, top - 132, 0), "", 76.0f, "timeText");
+  const float barTop = top - 218, step = ui.barHeight + 10;
   Bar(e, play, "playerBar", Vec3(-260, barTop, 0), ui.barHeight, "playerSliderText", "playerSliderColor",
       &screens.playerSliderText, &screens.playerSliderColor);
   for (int k = 0; k < 3; ++k) {

@@ -210,8 +210,7 @@ constexpr float kShadowLowest = 0.25f;
 constexpr float kOutline = 0.055f;
 constexpr Vec4 kOutlineColor{0.1f, 0.1f, 0.16f, 1.0f};
 constexpr float kGloss = 0.18f;
-// The ring under the player's feet: its radius and width [world units].
-constexpr float kMarkerRadius = 0.72f;
+// The ring under the player's feet: its width [world units].
 constexpr float kMarkerWidth = 0.13f;
 // Eyes on the front of every body, as shares of its size.
 constexpr float kEyeHeight = 0.2f;   // above the body's middle, of its height
@@ -841,6 +840,8 @@ bool GlRenderer::DrawsInSoftware() {
 }
 
 GlRenderer::~GlRenderer() = default;
+
+platform::ColorF GlRenderer::SkyColor() { return {kSky.r, kSky.g, kSky.b, kSky.a}; }
 
 void GlRenderer::Draw(platform::Engine& engine, const MatchSnapshot& snapshot, const MatchLook& look, int width,
                       int height, bool debugLines) {

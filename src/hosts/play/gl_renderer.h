@@ -11,6 +11,7 @@
 #include "hosts/play/match_look.h"
 #include "hosts/play/match_snapshot.h"
 #include "platform/core/math.h"
+#include "platform/render/color.h"
 
 namespace platform {
 class Camera;
@@ -37,6 +38,12 @@ class GlRenderer {
   /// the lines components recorded this frame go on top.
   void Draw(platform::Engine& engine, const MatchSnapshot& snapshot, const MatchLook& look, int width, int height,
             bool debugLines);
+
+  /// Radius of the white ring round the player's feet [world units].
+  static constexpr float kMarkerRadius = 0.72f;
+
+  /// The colour behind everything: what shows where nothing of the scene is.
+  static platform::ColorF SkyColor();
 
   /// What the drawing sees through `camera` on a `width` × `height` drawable, the eye thrown
   /// across the screen by `shake` [world units].

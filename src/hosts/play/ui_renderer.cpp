@@ -403,7 +403,7 @@ void UiRenderer::Impl::AddBar(const platform::Image& image, const BarLook& bar) 
     // The player's place, on a badge at the bar's left end.
     const Vec2 centre(min.x + radius, min.y + radius);
     AddCircle(centre, radius * 1.12f, Vec4(1, 1, 1, 1));
-    AddString(UiRenderer::Ordinal(bar.rank), centre, r.height * 0.48f, true, Shade(color, 0.8f), Vec4(0));
+    AddString(UiRenderer::Ordinal(bar.rank), centre, r.height * 0.48f, true, kDark, Vec4(0));
   }
 }
 
