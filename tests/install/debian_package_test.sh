@@ -10,7 +10,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work" >/dev/null
+# One component, for the same reason as in installed_game_test.sh: build/install_manifest.txt
+# stays the list of a person's own install.
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work" \
+  -D CPACK_INSTALL_CMAKE_PROJECTS="$build;brushclash;Unspecified;/" >/dev/null
 debs=("$work"/brushclash_*.deb)
 [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "cpack made no brushclash .deb"
 deb=${debs[0]}

@@ -9,8 +9,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# Installing one component writes its list of files to install_manifest_<component>.txt, which
+# leaves build/install_manifest.txt, the list of a person's own install, alone.
 prefix=$work/prefix
-cmake --install "$build" --prefix "$prefix" >/dev/null
+cmake --install "$build" --prefix "$prefix" --component Unspecified >/dev/null
 
 for f in bin/brushclash share/brushclash/content/levels.json share/brushclash/content/scene.json \
   share/applications/brushclash.desktop share/man/man6/brushclash.6.gz share/doc/brushclash/copyright; do
