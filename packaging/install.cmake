@@ -15,6 +15,11 @@ target_compile_definitions(brushclash PRIVATE
   BRUSHCLASH_INSTALLED_CONTENT="${BRUSHCLASH_CONTENT_FROM_BIN}"
   BRUSHCLASH_BUILD_DIR="$<TARGET_FILE_DIR:brushclash>")
 
+# A cross build (the browser's) runs nowhere here: no man page from its binary, no Linux install.
+if(CMAKE_CROSSCOMPILING)
+  return()
+endif()
+
 # The man page is the --help text of the binary just built, so the two never disagree.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(BRUSHCLASH_MAN_PAGE "${CMAKE_CURRENT_BINARY_DIR}/brushclash.6.gz")
