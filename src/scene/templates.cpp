@@ -255,8 +255,12 @@ Object& BuildRival(Engine& e, const Content& c, const RivalContent& r) {
   return root;
 }
 
+// The splash is placed unturned at a foot; its spray, a child, points up so the paint flies up
+// and out of the floor.
 Object& BuildSplash(Engine& e, const Content& c) {
   Object& root = e.CreateObject("splash");
+  Object& spray = e.CreateObject("spray", &root);
+  spray.transform().localRotation = platform::EulerDegrees(-90, 0, 0);
   platform::ParticleSettings s;
   s.playOnAwake = true;
   s.loop = false;
@@ -268,8 +272,7 @@ Object& BuildSplash(Engine& e, const Content& c) {
   s.startSize = 0.1f;
   s.duration = 0.1f;
   s.color = ToFloat(c.player.paintColor);
-  root.transform().localRotation = platform::EulerDegrees(-90, 0, 0);
-  root.AddComponent<platform::ParticleSystem>(s);
+  spray.AddComponent<platform::ParticleSystem>(s);
   return root;
 }
 
