@@ -134,8 +134,7 @@ Options of both ways to play:
   --trace FILE         write the match trace (JSON lines) to FILE
   --help, --version
 
-Options of a run the autopilot or a script plays (headless, or in a window, which
-then closes when the run is over):
+Runs the autopilot or a script plays (headless, or in a window that then closes):
   --matches K          play K matches (default 1)
   --then next|restart  after a match, press the result screen's next-level or
                        try-again control 1 s after it shows (default next)

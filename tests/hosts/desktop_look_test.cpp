@@ -184,23 +184,29 @@ TEST_F(DesktopWindowTest, TheStartScreenMovesItsDragHintAndTurnsItsTips) {
 }
 
 TEST_F(DesktopWindowTest, TheLoseScreenSaysWhoKnockedThePlayerOut) {
-  auto host = OpenAutopilot(8);
-  if (!host) GTEST_SKIP() << "no offscreen GL ES window here: " << problem_;
-  ASSERT_TRUE(PlayUntil(*host, [] { return game::UIManager::Instance->losePanel->activeSelf(); }, 60.0));
-  const auto knockouts = testing_support::Events(host->session().trace(), "knockout");
-  ASSERT_FALSE(knockouts.empty());
-  ASSERT_EQ(knockouts.back()["by"], "rival") << "this match should end in a rival's knock-out";
-  const std::string by = knockouts.back()["name"];
-  EXPECT_EQ(host->play().look().knockedOutBy(), by);
-  Color32 color{};
-  for (const hosts::PainterLook& p : host->play().snapshot().painters)
-    if (p.name == by) color = To32(p.color);
-  const Png png = Screenshot(*host);
-  const hosts::UiCanvas& canvas = host->play().canvas();
-  const Vec2 line = canvas.ToScreen(Vec2(0, canvas.referenceHeight() * 0.5f * 0.45f));
-  // The line stands on a pill in the colour of the one who did it, in white letters.
-  EXPECT_GT(png.CountIf(line, 18, [&](int x, int y) { return png.SameHue(x, y, color); }), 300);
-  EXPECT_GT(png.CountNear(line, 18, kWhite, 10), 150);
+  // The bot loses most matches of a later level to a rival's knock-out: the first of them.
+  for (std::uint64_t seed = 1; seed <= 8; ++seed) {
+    auto host = OpenAutopilot(8, seed);
+    if (!host) GTEST_SKIP() << "no offscreen GL ES window here: " << problem_;
+    ASSERT_TRUE(PlayUntil(*host, [] { return game::UIManager::Instance->winPanel->activeSelf() ||
+                                             game::UIManager::Instance->losePanel->activeSelf(); }, 60.0));
+    const auto knockouts = testing_support::Events(host->session().trace(), "knockout");
+    if (knockouts.empty() || knockouts.back()["by"] != "rival") continue;
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const std::string by = knockouts.back()["name"];
+    EXPECT_EQ(host->play().look().knockedOutBy(), by);
+    Color32 color{};
+    for (const hosts::PainterLook& p : host->play().snapshot().painters)
+      if (p.name == by) color = To32(p.color);
+    const Png png = Screenshot(*host);
+    const hosts::UiCanvas& canvas = host->play().canvas();
+    const Vec2 line = canvas.ToScreen(Vec2(0, canvas.referenceHeight() * 0.5f * 0.45f));
+    // The line stands on a pill in the colour of the one who did it, in white letters.
+    EXPECT_GT(png.CountIf(line, 18, [&](int x, int y) { return png.SameHue(x, y, color); }), 300);
+    EXPECT_GT(png.CountNear(line, 18, kWhite, 10), 150);
+    return;
+  }
+  FAIL() << "no match of the eight ended in a rival's knock-out";
 }
 
 }  // namespace

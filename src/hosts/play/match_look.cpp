@@ -20,7 +20,7 @@ constexpr float kFlashSeconds = 0.5f;
 constexpr float kFallSeconds = 0.42f;
 constexpr float kRippleEvery = 0.55f;      // rings spread from a diving player this often [s]
 constexpr int kKnockOutDrops = 36;
-constexpr int kConfettiFlakes = 140;
+constexpr int kConfettiFlakes = 120;
 const ColorF kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 // Confetti in the game's bright colours.
 const ColorF kConfettiColors[] = {{1.0f, 0.82f, 0.2f, 1.0f}, {0.98f, 0.36f, 0.45f, 1.0f}, {0.3f, 0.8f, 0.45f, 1.0f},
@@ -92,19 +92,17 @@ void MatchLook::Burst(Vec3 at, ColorF color, int count, float speed) {
 }
 
 void MatchLook::StartConfetti(const MatchSnapshot&) {
+  // A shower from above the top edge across the whole screen, each flake a moment later than
+  // the last, so it keeps coming for a couple of seconds.
   confetti_.clear();
   for (int i = 0; i < kConfettiFlakes; ++i) {
     Flake f;
-    // Thrown up from the bottom corners, toward the middle.
-    const bool left = i % 2 == 0;
-    f.position = Vec2(left ? -0.02f : 0.58f, -0.02f);
-    const float angle = (left ? 0.25f : 0.75f) * kPi + (left ? 1.0f : -1.0f) * (0.05f + 0.3f * Unit());
-    const float speed = 0.9f + 0.7f * Unit();
-    f.velocity = Vec2(std::cos(angle), std::sin(angle)) * speed;
+    f.position = Vec2(Unit(), 1.02f + Unit() * 0.9f);
+    f.velocity = Vec2((Unit() - 0.5f) * 0.1f, -0.22f - 0.16f * Unit());
     f.color = kConfettiColors[i % std::size(kConfettiColors)];
     f.angle = Unit() * 2.0f * kPi;
-    f.spin = (Unit() - 0.5f) * 16.0f;
-    f.size = 0.008f + 0.008f * Unit();
+    f.spin = (Unit() - 0.5f) * 10.0f;
+    f.size = 0.007f + 0.006f * Unit();
     confetti_.push_back(f);
   }
 }
@@ -167,10 +165,8 @@ void MatchLook::Advance(const MatchSnapshot& now, float seconds) {
   for (Pop& p : pops_) p.at.y += seconds * 0.8f;
   Age(pops_, seconds);
   for (Flake& f : confetti_) {
-    f.velocity.y -= 0.9f * seconds;
-    f.velocity *= 1.0f - std::min(1.2f * seconds, 1.0f);  // air slows them to a flutter
-    f.velocity.x += std::sin(clock_ * 3.0f + f.angle) * 0.05f * seconds;
-    f.position += f.velocity * seconds;
+    // They flutter down, swaying from side to side.
+    f.position += (f.velocity + Vec2(std::sin(clock_ * 2.5f + f.angle) * 0.06f, 0.0f)) * seconds;
     f.angle += f.spin * seconds;
   }
   std::erase_if(confetti_, [](const Flake& f) { return f.position.y < -0.05f && f.velocity.y < 0.0f; });

@@ -44,7 +44,8 @@ class MatchLook {
     float Scale() const;
     float Opacity() const;
   };
-  /// A flake of confetti [shares of the screen's height from the bottom-left, per second].
+  /// A flake of confetti: where it is and how it moves in shares of the screen's width and
+  /// height from the bottom-left [per second], its size in shares of the height.
   struct Flake {
     platform::Vec2 position{0.0f}, velocity{0.0f};
     platform::ColorF color;

@@ -557,9 +557,9 @@ void UiRenderer::Impl::AddKnockOutCause(const HudTexts& texts) {
 }
 
 void UiRenderer::Impl::AddConfetti() {
-  const float h = static_cast<float>(canvas->screenHeight());
+  const float w = static_cast<float>(canvas->screenWidth()), h = static_cast<float>(canvas->screenHeight());
   for (const MatchLook::Flake& f : look->confetti()) {
-    const Vec2 at = f.position * h;
+    const Vec2 at = f.position * Vec2(w, h);
     const float size = f.size * h;
     // A flake turns as it flutters: its width shrinks and grows.
     const Vec2 u = Vec2(std::cos(f.angle), std::sin(f.angle)) * size;
@@ -649,13 +649,15 @@ void UiRenderer::Draw(platform::Engine& engine, const UiCanvas& canvas, const Ma
   if (snapshot.screen == MatchSnapshot::Screen::Play || snapshot.screen == MatchSnapshot::Screen::Start) d.AddNameTags();
   d.AddPops();
   UiCanvas::VisitActive(engine, [&](const platform::Object& o) {
-    if (&o == snapshot.resultPanel) d.AddResultPanel(o);
+    if (&o == snapshot.resultPanel) {
+      d.AddResultPanel(o);
+      d.AddConfetti();  // behind the board and the buttons, in front of the match
+    }
     if (const auto* image = o.GetComponent<platform::Image>(); image && image->enabled()) d.AddImage(*image);
     if (const auto* text = o.GetComponent<platform::Text>(); text && text->enabled()) d.AddText(*text);
   });
   if (snapshot.startPanel && snapshot.startPanel->activeSelf()) d.AddStartExtras(texts);
   if (snapshot.resultPanel && snapshot.screen == MatchSnapshot::Screen::Lose) d.AddKnockOutCause(texts);
-  d.AddConfetti();
   d.AddOverlay(overlay, texts);
   d.Flush();
 }
