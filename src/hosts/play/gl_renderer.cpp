@@ -57,70 +57,97 @@ void main() {
 
 // Upward faces come out in their exact colour, so the painted floor shows each painter's
 // colour as the standings count it; walls and sides are shaded by how they face the light.
-// The paint's texels keep their hard edges; on screen the boundary between two colours follows
-// the smooth line between texel centres and is blended over one pixel, so strokes look round.
-constexpr const char* kLitFragment = R"(#version 300 es
+// One source, three programs: plain things; the painted floor (PAINTED), whose texels keep
+// their hard edges while on screen the boundary between two colours follows the smooth line
+// between texel centres, blended over a pixel, so strokes look round; and characters
+// (CHARACTER), with a soft gloss on their upper side and a dark pupil where an eye looks out.
+// Each program does only its own work per pixel: a software renderer pays for every branch.
+constexpr const char* kLitFragmentBody = R"(
 precision highp float;
 in vec3 vNormal;
 in vec3 vWorld;
 uniform vec4 uColor;
 uniform vec3 uLight;
 uniform float uLightGain;
-uniform bool uPainted;
-uniform vec4 uPaintArea;
-uniform sampler2D uPaint;
-uniform vec4 uEye;
-uniform vec3 uRim;
 out vec4 outColor;
 
-bool SameColor(vec4 a, vec4 b) { return all(lessThan(abs(a - b), vec4(0.002))); }
+#ifdef PAINTED
+uniform vec4 uPaintArea;
+uniform sampler2D uPaint;
+
+// 1 where two texels hold the same 8-bit colour, else 0.
+float Same(vec4 a, vec4 b) {
+  vec4 d = abs(a - b);
+  return step(max(max(d.x, d.y), max(d.z, d.w)), 0.002);
+}
 
 vec4 SmoothPaint(vec2 uv) {
   ivec2 size = textureSize(uPaint, 0);
   vec2 p = uv * vec2(size) - 0.5;
+  // How many texels one pixel spans.
+  float texels = max(length(fwidth(p)), 1e-3);
   ivec2 i = ivec2(floor(p));
   vec2 f = p - floor(p);
   ivec2 last = size - 1;
-  vec4 c[4];
-  c[0] = texelFetch(uPaint, clamp(i, ivec2(0), last), 0);
-  c[1] = texelFetch(uPaint, clamp(i + ivec2(1, 0), ivec2(0), last), 0);
-  c[2] = texelFetch(uPaint, clamp(i + ivec2(0, 1), ivec2(0), last), 0);
-  c[3] = texelFetch(uPaint, clamp(i + ivec2(1, 1), ivec2(0), last), 0);
-  float w[4];
-  w[0] = (1.0 - f.x) * (1.0 - f.y);
-  w[1] = f.x * (1.0 - f.y);
-  w[2] = (1.0 - f.x) * f.y;
-  w[3] = f.x * f.y;
+  vec4 c0 = texelFetch(uPaint, clamp(i, ivec2(0), last), 0);
+  vec4 c1 = texelFetch(uPaint, clamp(i + ivec2(1, 0), ivec2(0), last), 0);
+  vec4 c2 = texelFetch(uPaint, clamp(i + ivec2(0, 1), ivec2(0), last), 0);
+  vec4 c3 = texelFetch(uPaint, clamp(i + ivec2(1, 1), ivec2(0), last), 0);
+  // Straight-line code only (no loops, no indexing by a variable): a software renderer runs
+  // every pixel through all of it.
+  float e01 = Same(c0, c1), e02 = Same(c0, c2), e03 = Same(c0, c3);
+  float e12 = Same(c1, c2), e13 = Same(c1, c3), e23 = Same(c2, c3);
+  vec4 w = vec4((1.0 - f.x) * (1.0 - f.y), f.x * (1.0 - f.y), (1.0 - f.x) * f.y, f.x * f.y);
   // Each corner's colour weighs as much as all the corners of that colour together.
-  float s[4];
-  for (int a = 0; a < 4; ++a) {
-    s[a] = 0.0;
-    for (int b = 0; b < 4; ++b) s[a] += SameColor(c[a], c[b]) ? w[b] : 0.0;
-  }
-  int first = 0;
-  for (int a = 1; a < 4; ++a) if (s[a] > s[first]) first = a;
-  int second = -1;
-  for (int a = 0; a < 4; ++a)
-    if (!SameColor(c[a], c[first]) && (second < 0 || s[a] > s[second])) second = a;
-  if (second < 0) return c[first];
-  float lead = s[first] - s[second];
-  float blend = clamp(0.5 + 0.5 * lead / max(fwidth(lead), 1e-4), 0.5, 1.0);
-  return mix(c[second], c[first], blend);
+  vec4 s = w + vec4(dot(vec3(e01, e02, e03), w.yzw), dot(vec3(e01, e12, e13), w.xzw),
+                    dot(vec3(e02, e12, e23), w.xyw), dot(vec3(e03, e13, e23), w.xyz));
+  // The heaviest colour...
+  vec4 a = c0;
+  float sa = s.x;
+  a = s.y > sa ? c1 : a; sa = max(sa, s.y);
+  a = s.z > sa ? c2 : a; sa = max(sa, s.z);
+  a = s.w > sa ? c3 : a; sa = max(sa, s.w);
+  // ...and the heaviest other one; where there is none it weighs nothing.
+  vec4 others = s - 2.0 * vec4(Same(c0, a), Same(c1, a), Same(c2, a), Same(c3, a));
+  vec4 b = c0;
+  float sb = others.x;
+  b = others.y > sb ? c1 : b; sb = max(sb, others.y);
+  b = others.z > sb ? c2 : b; sb = max(sb, others.z);
+  b = others.w > sb ? c3 : b; sb = max(sb, others.w);
+  // The lead grows by about one and a half per texel away from the boundary: blended over
+  // one pixel on each side of it.
+  float blend = sb < 0.0 ? 1.0 : clamp(0.5 + 0.5 * (sa - sb) / (1.5 * texels), 0.5, 1.0);
+  return mix(b, a, blend);
 }
+#endif
+
+#ifdef CHARACTER
+uniform vec4 uEye;
+uniform float uGloss;
+#endif
 
 void main() {
   vec3 n = normalize(vNormal);
   vec4 base = uColor;
-  if (uPainted && n.y > 0.5) base = SmoothPaint((vWorld.xz - uPaintArea.xy) * uPaintArea.zw);
-  // An eye: a dark pupil where the surface looks along the eye's direction.
-  if (uEye.w > 0.0 && dot(n, uEye.xyz) > uEye.w) base = vec4(0.1, 0.11, 0.16, 1.0);
+#ifdef PAINTED
+  if (n.y > 0.5) base = SmoothPaint((vWorld.xz - uPaintArea.xy) * uPaintArea.zw);
+#endif
+#ifdef CHARACTER
+  base = dot(n, uEye.xyz) > uEye.w ? vec4(0.1, 0.11, 0.16, 1.0) : base;
+#endif
   float light = clamp((0.5 + 0.5 * max(dot(n, uLight), 0.0)) * uLightGain, 0.0, 1.0);
   vec3 lit = base.rgb * light;
-  // A soft light on a character's upper side gives it a rounded, toy-like gloss.
-  if (uRim.x > 0.0) lit += uRim.x * pow(max(n.y, 0.0), 3.0) * vec3(1.0);
-  outColor = vec4(min(lit, vec3(1.0)), base.a);
+#ifdef CHARACTER
+  float up = max(n.y, 0.0);
+  lit = min(lit + uGloss * up * up * up, vec3(1.0));
+#endif
+  outColor = vec4(lit, base.a);
 }
 )";
+
+std::string LitFragment(const char* defines) {
+  return std::string("#version 300 es\n") + defines + kLitFragmentBody;
+}
 
 constexpr const char* kFlatVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
@@ -360,7 +387,12 @@ Vec4 ToVec4(platform::ColorF c) { return {c.r, c.g, c.b, c.a}; }
 }  // namespace
 
 struct GlRenderer::Impl {
-  GlProgram lit{"lit", kLitVertex, kLitFragment};
+  GlProgram plain{"lit", kLitVertex, LitFragment("").c_str()};
+  GlProgram painted{"painted floor", kLitVertex, LitFragment("#define PAINTED 1\n").c_str()};
+  GlProgram character{"character", kLitVertex, LitFragment("#define CHARACTER 1\n").c_str()};
+  // The lit program in use; the next draws set its uniforms.
+  const GlProgram* lit = &plain;
+  Mat4 viewProjection{1.0f};
   GlProgram flat{"flat", kFlatVertex, kFlatFragment};
   GlProgram mark{"mark", kMarkVertex, kMarkFragment};
   Mesh box = Upload(BoxData());
@@ -400,8 +432,9 @@ struct GlRenderer::Impl {
   const Mesh& MeshOf(const platform::Renderer& r, Mat4* model, Vec3 grow = Vec3(0.0f));
   bool BindTarget(int width, int height);
   void ResolveTarget(int width, int height);
+  void UseLit(const GlProgram& program);
   void SetModel(const Mat4& model);
-  void DrawRenderers(platform::Engine& engine, const Mat4& viewProjection);
+  void DrawRenderers(platform::Engine& engine);
   void DrawRenderer(platform::Renderer& renderer, Vec4 color, Vec3 grow = Vec3(0.0f), const Mat4& tilt = Mat4(1.0f));
   void DrawCharacters(const MatchSnapshot& snapshot, const MatchLook& look);
   void DrawEyes(const PainterLook& painter);
@@ -592,30 +625,35 @@ const Mesh& GlRenderer::Impl::MeshOf(const platform::Renderer& r, Mat4* model, V
   return box;
 }
 
+void GlRenderer::Impl::UseLit(const GlProgram& program) {
+  lit = &program;
+  program.Use();
+  glUniformMatrix4fv(program.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+  glUniform3fv(program.Uniform("uLight"), 1, glm::value_ptr(kLight));
+  glUniform1f(program.Uniform("uLightGain"), 1.0f / (0.5f + 0.5f * kLight.y));
+}
+
 void GlRenderer::Impl::SetModel(const Mat4& model) {
-  glUniformMatrix4fv(lit.Uniform("uModel"), 1, GL_FALSE, glm::value_ptr(model));
+  glUniformMatrix4fv(lit->Uniform("uModel"), 1, GL_FALSE, glm::value_ptr(model));
   const Mat3 normalMatrix = glm::inverseTranspose(Mat3(model));
-  glUniformMatrix3fv(lit.Uniform("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normalMatrix));
+  glUniformMatrix3fv(lit->Uniform("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normalMatrix));
 }
 
 void GlRenderer::Impl::DrawRenderer(platform::Renderer& r, Vec4 color, Vec3 grow, const Mat4& tilt) {
   Mat4 model;
   const Mesh& mesh = MeshOf(r, &model, grow);
   model = tilt * model;
-  const platform::Material& material = r.material();
-  const bool painted = material.mainTexture != nullptr;
   SetModel(model);
-  glUniform4fv(lit.Uniform("uColor"), 1, glm::value_ptr(color));
-  glUniform1i(lit.Uniform("uPainted"), painted ? 1 : 0);
-  if (painted) {
+  glUniform4fv(lit->Uniform("uColor"), 1, glm::value_ptr(color));
+  if (lit == &painted) {
     // The surface lies over the floor's world box, texel (0, 0) at its smallest x and z.
-    UploadPaint(*material.mainTexture);
+    UploadPaint(*r.material().mainTexture);
     const platform::Bounds bounds = r.WorldBounds();
     const Vec3 min = bounds.min(), size = glm::max(bounds.size(), Vec3(1e-4f));
-    glUniform4f(lit.Uniform("uPaintArea"), min.x, min.z, 1.0f / size.x, 1.0f / size.z);
+    glUniform4f(lit->Uniform("uPaintArea"), min.x, min.z, 1.0f / size.x, 1.0f / size.z);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, paint);
-    glUniform1i(lit.Uniform("uPaint"), 0);
+    glUniform1i(lit->Uniform("uPaint"), 0);
   }
   glBindVertexArray(mesh.vao);
   glDrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, nullptr);
@@ -625,16 +663,20 @@ namespace {
 bool Shown(const platform::Renderer& r) { return r.enabled() && r.object().ActiveInHierarchy(); }
 }  // namespace
 
-void GlRenderer::Impl::DrawRenderers(platform::Engine& engine, const Mat4& viewProjection) {
-  lit.Use();
-  glUniformMatrix4fv(lit.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
-  glUniform3fv(lit.Uniform("uLight"), 1, glm::value_ptr(kLight));
-  glUniform1f(lit.Uniform("uLightGain"), 1.0f / (0.5f + 0.5f * kLight.y));
-  glUniform4f(lit.Uniform("uEye"), 0.0f, 0.0f, 0.0f, 0.0f);
-  glUniform3f(lit.Uniform("uRim"), 0.0f, 0.0f, 0.0f);
-  // What the camera cannot see is not sent to the driver at all.
-  for (platform::Renderer* r : engine.render().renderers())
-    if (Shown(*r) && !bodies.contains(r) && r->IsVisible()) DrawRenderer(*r, ToVec4(r->material().color));
+void GlRenderer::Impl::DrawRenderers(platform::Engine& engine) {
+  // What the camera cannot see is not sent to the driver at all. The painted floor has its own
+  // program; flat planes (the fog far below) go last: hidden behind the ground, most of their
+  // pixels stop at the depth test.
+  enum class Pass { Solid, Painted, Planes };
+  for (const Pass pass : {Pass::Solid, Pass::Painted, Pass::Planes}) {
+    UseLit(pass == Pass::Painted ? painted : plain);
+    for (platform::Renderer* r : engine.render().renderers()) {
+      const Pass own = r->material().mainTexture ? Pass::Painted
+                       : r->shape == platform::Renderer::Shape::Plane ? Pass::Planes
+                                                                        : Pass::Solid;
+      if (own == pass && Shown(*r) && !bodies.contains(r) && r->IsVisible()) DrawRenderer(*r, ToVec4(r->material().color));
+    }
+  }
   glBindVertexArray(0);
 }
 
@@ -646,8 +688,8 @@ void GlRenderer::Impl::DrawEyes(const PainterLook& painter) {
   const float width = std::min(painter.body->size.x, painter.body->size.z);
   const float height = painter.body->size.y;
   const Vec3 middle = t.Position() + rotation * painter.body->center;
-  glUniform4f(lit.Uniform("uColor"), 1.0f, 1.0f, 1.0f, 1.0f);
-  glUniform4f(lit.Uniform("uEye"), forward.x, forward.y, forward.z, 0.55f);
+  glUniform4f(lit->Uniform("uColor"), 1.0f, 1.0f, 1.0f, 1.0f);
+  glUniform4f(lit->Uniform("uEye"), forward.x, forward.y, forward.z, 0.55f);
   glBindVertexArray(sphere.vao);
   for (const float side : {-1.0f, 1.0f}) {
     const Vec3 at = middle + up * (height * kEyeHeight) + forward * (width * 0.42f) +
@@ -656,7 +698,7 @@ void GlRenderer::Impl::DrawEyes(const PainterLook& painter) {
     SetModel(model);
     glDrawElements(GL_TRIANGLES, sphere.indexCount, GL_UNSIGNED_SHORT, nullptr);
   }
-  glUniform4f(lit.Uniform("uEye"), 0.0f, 0.0f, 0.0f, 0.0f);
+  glUniform4f(lit->Uniform("uEye"), 0.0f, 0.0f, 0.0f, 2.0f);
 }
 
 namespace {
@@ -673,17 +715,18 @@ Mat4 FallOf(const PainterLook& p, float fall) {
 }  // namespace
 
 void GlRenderer::Impl::DrawCharacters(const MatchSnapshot& snapshot, const MatchLook& look) {
-  lit.Use();
   // First each body's outline: the body grown a little, in a dark ink, left out of the depth
   // buffer so the body itself covers all but its rim.
+  UseLit(plain);
   glDepthMask(GL_FALSE);
-  glUniform1i(lit.Uniform("uPainted"), 0);
   for (const PainterLook& p : snapshot.painters)
     if (p.body && Shown(*p.body) && p.body->IsVisible())
       DrawRenderer(const_cast<platform::Renderer&>(*p.body), kOutlineColor, Vec3(2.0f * kOutline),
                    FallOf(p, look.PlayerFall()));
   glDepthMask(GL_TRUE);
-  glUniform3f(lit.Uniform("uRim"), kGloss, 0.0f, 0.0f);
+  UseLit(character);
+  glUniform1f(lit->Uniform("uGloss"), kGloss);
+  glUniform4f(lit->Uniform("uEye"), 0.0f, 0.0f, 0.0f, 2.0f);  // no pupils on a body
   for (const PainterLook& p : snapshot.painters) {
     if (!p.body || !Shown(*p.body) || !p.body->IsVisible()) continue;
     Vec4 color = ToVec4(p.color);
@@ -691,7 +734,6 @@ void GlRenderer::Impl::DrawCharacters(const MatchSnapshot& snapshot, const Match
     DrawRenderer(const_cast<platform::Renderer&>(*p.body), color, Vec3(0.0f), FallOf(p, look.PlayerFall()));
     if (!p.knockedOut) DrawEyes(p);
   }
-  glUniform3f(lit.Uniform("uRim"), 0.0f, 0.0f, 0.0f);
   glBindVertexArray(0);
 }
 
@@ -891,7 +933,8 @@ void GlRenderer::DrawFrom(const platform::Camera& camera, platform::Engine& engi
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  d.DrawRenderers(engine, viewProjection);
+  d.viewProjection = viewProjection;
+  d.DrawRenderers(engine);
   d.DrawShadows(engine, viewProjection);
   d.DrawMarkers(snapshot, look, viewProjection);
   d.DrawCharacters(snapshot, look);
