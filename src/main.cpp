@@ -8,7 +8,13 @@
 #include <vector>
 
 #include "hosts/cli.h"
+// The command line built for Node.js (the browser build) has no window host.
+#ifndef BRUSHCLASH_WINDOW
+#define BRUSHCLASH_WINDOW 1
+#endif
+#if BRUSHCLASH_WINDOW
 #include "hosts/desktop/desktop_host.h"
+#endif
 #include "hosts/headless/headless_host.h"
 #include "platform/settings/settings.h"
 #include "scene/content_error.h"
@@ -44,6 +50,7 @@ int RunHeadless(hosts::CommandLine& cl) {
   return status;
 }
 
+#if BRUSHCLASH_WINDOW
 int RunDesktop(hosts::CommandLine& cl) {
   if (!cl.inputFile.empty()) cl.options.input = hosts::InputScript::Load(cl.inputFile);
   hosts::DesktopOptions d;
@@ -66,6 +73,17 @@ int HasWindow() {
   std::cerr << "brushclash: no window can be opened (" << problem << ")\n";
   return 1;
 }
+
+#else
+constexpr const char* kNoWindow = "this build has no window; --headless plays without one";
+
+int RunDesktop(hosts::CommandLine&) { return Fail(std::string("no window can be opened (") + kNoWindow + ")"); }
+
+int HasWindow() {
+  std::cerr << "brushclash: no window can be opened (" << kNoWindow << ")\n";
+  return 1;
+}
+#endif
 
 }  // namespace
 
