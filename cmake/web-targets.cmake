@@ -12,3 +12,29 @@ target_link_libraries(brushclash PRIVATE hosts)
 target_compile_definitions(brushclash PRIVATE BRUSHCLASH_VERSION="${PROJECT_VERSION}"
   BRUSHCLASH_CONTENT_DIR="${CMAKE_SOURCE_DIR}/content" BRUSHCLASH_WINDOW=0)
 target_link_options(brushclash PRIVATE ${WEB_NODE_LINK_OPTIONS})
+
+# The floor-measurement tests under Node.js, with GoogleTest compiled from Debian's source
+# package (googletest, in /usr/src/googletest).
+enable_testing()
+if(NOT EXISTS /usr/src/googletest/CMakeLists.txt)
+  message(FATAL_ERROR "/usr/src/googletest is missing: run scripts/setup")
+endif()
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+target_compile_options(gtest PRIVATE ${WEB_COMPILE_OPTIONS})
+target_compile_options(gtest_main PRIVATE ${WEB_COMPILE_OPTIONS})
+
+add_executable(paint_classifier_tests tests/territory/paint_classifier_test.cpp)
+target_link_libraries(paint_classifier_tests PRIVATE game gtest_main)
+target_link_options(paint_classifier_tests PRIVATE ${WEB_NODE_LINK_OPTIONS})
+add_test(NAME paint_classifier_under_node
+  COMMAND node --no-experimental-fetch $<TARGET_FILE:paint_classifier_tests>)
+
+if(BRUSHCLASH_BENCH)
+  add_executable(bench_territory bench/web/territory.cpp)
+  target_include_directories(bench_territory PRIVATE bench)
+  target_link_libraries(bench_territory PRIVATE game)
+  target_link_options(bench_territory PRIVATE ${WEB_NODE_LINK_OPTIONS})
+endif()

@@ -7,7 +7,9 @@
 set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
 
 set(WEB_THIRD_PARTY ${CMAKE_SOURCE_DIR}/third_party)
-set(WEB_COMPILE_OPTIONS -fexceptions)
+# 128-bit SIMD runs in every current browser and in Node.js; the floor measurement has a path
+# written for it.
+set(WEB_COMPILE_OPTIONS -fexceptions -msimd128)
 set(WEB_LINK_OPTIONS -fexceptions)
 
 # Warnings in code we do not own are not ours to fix.
