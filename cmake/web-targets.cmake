@@ -38,3 +38,25 @@ if(BRUSHCLASH_BENCH)
   target_link_libraries(bench_territory PRIVATE game)
   target_link_options(bench_territory PRIVATE ${WEB_NODE_LINK_OPTIONS})
 endif()
+
+# The game on a page: build-web/site/ holds the page (web/), the game's code (game.js and
+# game.wasm) and its packed content (game.data: levels.json, scene.json and the font).
+set(WEB_SITE ${CMAKE_BINARY_DIR}/site)
+set(WEB_FONT /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
+file(GLOB WEB_HOST_SOURCES CONFIGURE_DEPENDS src/hosts/web/*.cpp)
+add_executable(brushclash_page ${WEB_HOST_SOURCES})
+target_link_libraries(brushclash_page PRIVATE play hosts web_stb)
+set_target_properties(brushclash_page PROPERTIES OUTPUT_NAME game RUNTIME_OUTPUT_DIRECTORY ${WEB_SITE})
+target_link_options(brushclash_page PRIVATE
+  -sENVIRONMENT=web -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1
+  -lidbfs.js -sEXPORTED_RUNTIME_METHODS=UTF8ToString
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content/levels.json@/content/levels.json"
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content/scene.json@/content/scene.json"
+  "SHELL:--preload-file ${WEB_FONT}@/fonts/DejaVuSans-Bold.ttf")
+set_property(TARGET brushclash_page APPEND PROPERTY LINK_DEPENDS
+  ${CMAKE_SOURCE_DIR}/content/levels.json ${CMAKE_SOURCE_DIR}/content/scene.json)
+
+# The page, its manifest, icons and service worker, copied beside the game at each build.
+add_custom_target(site ALL
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/web ${WEB_SITE}
+  COMMENT "Copying the page into ${WEB_SITE}")
