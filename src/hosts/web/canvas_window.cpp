@@ -174,4 +174,12 @@ platform::Vec2 CanvasWindow::ToDrawable(double clientX, double clientY) const {
   return {static_cast<float>(x), static_cast<float>(y)};
 }
 
+platform::Vec2 CanvasWindow::ToPage(platform::Vec2 drawable) const {
+  double box[4];
+  CanvasBox(selector_.c_str(), box);
+  const double x = box[0] + drawable.x / width_ * box[2];
+  const double y = box[1] + (1.0 - drawable.y / height_) * box[3];
+  return {static_cast<float>(x), static_cast<float>(y)};
+}
+
 }  // namespace hosts

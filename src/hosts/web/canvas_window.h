@@ -37,6 +37,9 @@ class CanvasWindow final : public PlayWindow {
   /// A point given in CSS pixels from the page's top-left, in drawable pixels from the canvas's
   /// bottom-left.
   platform::Vec2 ToDrawable(double clientX, double clientY) const;
+  /// A point in drawable pixels from the canvas's bottom-left, in CSS pixels from the page's
+  /// top-left.
+  platform::Vec2 ToPage(platform::Vec2 drawable) const;
   const std::string& selector() const { return selector_; }
 
  private:

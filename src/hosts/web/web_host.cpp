@@ -2,6 +2,16 @@
 
 #include <emscripten/emscripten.h>
 
+#include <nlohmann/json.hpp>
+
+#include "platform/core/engine.h"
+#include "platform/core/object.h"
+#include "platform/core/transform.h"
+#include "platform/ui/button.h"
+#include "player/player.h"
+#include "platform/ui/image.h"
+#include "scene/content.h"
+
 namespace hosts {
 
 namespace {
@@ -22,7 +32,9 @@ WebHost::WebHost(WebOptions options)
     : options_(std::move(options)),
       window_(options_.canvas),
       play_(WithTrace(options_.play, options_.pageTrace ? &trace_ : nullptr)),
-      storage_(options_.play.session.dataDir) {}
+      storage_(options_.play.session.dataDir),
+      canvas_(static_cast<float>(play_.session().content().ui.screenWidth),
+              static_cast<float>(play_.session().content().ui.screenHeight)) {}
 
 WebHost::~WebHost() { play_.DetachWindow(); }
 
@@ -62,6 +74,37 @@ void WebHost::Refresh() {
   ++stats_.frames;
   stats_.busy += CanvasWindow::Now() - now;
   stats_.span = now - firstFrameAt_;
+}
+
+std::string WebHost::LiveButtons() {
+  int width = 1, height = 1;
+  window_.DrawableSize(&width, &height);
+  UiCanvas canvas = canvas_;
+  canvas.SetScreen(width, height);
+  nlohmann::json list = nlohmann::json::array();
+  UiCanvas::VisitActive(play_.engine(), [&](const platform::Object& o) {
+    const auto* button = o.GetComponent<platform::Button>();
+    const auto* image = o.GetComponent<platform::Image>();
+    if (!button || !button->enabled() || !image || !image->enabled()) return;
+    const PixelRect r = canvas.RectOf(*image);
+    const platform::Vec2 topLeft = window_.ToPage({r.left, r.bottom + r.height});
+    const platform::Vec2 bottomRight = window_.ToPage({r.left + r.width, r.bottom});
+    list.push_back({{"name", o.name()},
+                    {"left", topLeft.x},
+                    {"top", topLeft.y},
+                    {"width", bottomRight.x - topLeft.x},
+                    {"height", bottomRight.y - topLeft.y}});
+  });
+  return list.dump();
+}
+
+std::string WebHost::PlayState() {
+  nlohmann::json state = {{"time", play_.engine().time().now}, {"player", nullptr}};
+  if (const game::Player* player = game::Player::Instance) {
+    const platform::Vec3 p = player->object().transform().Position();
+    state["player"] = {p.x, p.y, p.z};
+  }
+  return state.dump();
 }
 
 std::string WebHost::TakeTrace() {

@@ -46,6 +46,12 @@ class WebHost {
   /// Loads the first scene and hands the frames to the page's display refresh.
   void Run();
 
+  /// The controls a tap presses now, as a JSON list of {"name", "left", "top", "width",
+  /// "height"} in CSS pixels from the page's top-left (the page's tests tap them).
+  std::string LiveButtons();
+  /// The game's time and the painter's place, as a JSON object {"time", "player": [x, y, z]}
+  /// (the page's tests follow the painter between the trace's once-a-second lines).
+  std::string PlayState();
   /// The trace written since the last call (with `pageTrace`).
   std::string TakeTrace();
   const FrameStats& stats() const { return stats_; }
@@ -62,6 +68,7 @@ class WebHost {
   CanvasWindow window_;
   PlayHost play_;
   BrowserStorage storage_;
+  UiCanvas canvas_;
   FrameClock clock_{0.0};
   double firstFrameAt_ = 0.0;
   FrameStats stats_;

@@ -78,6 +78,20 @@ EMSCRIPTEN_KEEPALIVE const char* brushclash_take_trace() {
   return taken.c_str();
 }
 
+/// The controls a tap presses now, with their boxes on the page, as a JSON list.
+EMSCRIPTEN_KEEPALIVE const char* brushclash_live_buttons() {
+  static std::string text;
+  text = host ? host->LiveButtons() : "[]";
+  return text.c_str();
+}
+
+/// The game's time and the painter's place, as a JSON object.
+EMSCRIPTEN_KEEPALIVE const char* brushclash_play_state() {
+  static std::string text;
+  text = host ? host->PlayState() : "{}";
+  return text.c_str();
+}
+
 /// Frames drawn, and seconds spent in them and since the first, as a JSON object.
 EMSCRIPTEN_KEEPALIVE const char* brushclash_frame_stats() {
   static std::string text;

@@ -1,0 +1,179 @@
+// The game's page in a real browser, on a phone's touch screen: what a player sees and does.
+import assert from "node:assert/strict";
+import { after, before, describe, test } from "node:test";
+
+import {
+  Finger, PageTrace, keepScreenshot, openGame, phone, playState, startBrowser, waitForStart, waitGameSeconds,
+} from "./page_fixture.mjs";
+
+let run;
+before(async () => {
+  run = await startBrowser();
+});
+after(async () => {
+  if (run) await run.stop();
+});
+
+const centre = { x: 195, y: 520 };
+
+describe("a match on a phone", () => {
+  let context, page, trace, finger, playFrom;
+
+  before(async () => {
+    context = await run.browser.newContext(phone(3));
+    page = await openGame(context, run.url);
+    trace = new PageTrace(page);
+    finger = await Finger.of(page);
+  });
+  after(async () => {
+    await context.close();
+  });
+
+  test("the start screen shows, sharp at the phone's pixel density", { timeout: 60000 }, async () => {
+    assert.equal(await page.evaluate(() => window.brushclashPage.problem), null);
+    assert.equal(await page.isVisible("#loading"), false, "the loading bar is gone");
+    await trace.waitFor((l) => l.event === "panel" && l.panel === "start", 10, "of the start panel");
+    const level = await trace.waitFor((l) => l.event === "text" && l.widget === "levelText", 10, "of the level");
+    assert.equal(level.text, "Level 1");
+    assert.equal(trace.events("state").at(-1).state, "Start");
+    // The drawing buffer has a pixel for each of the screen's, not one per CSS pixel.
+    const size = await page.evaluate(() => {
+      const c = document.getElementById("canvas");
+      return { width: c.width, height: c.height, cssWidth: c.clientWidth, cssHeight: c.clientHeight };
+    });
+    assert.deepEqual(size, { width: 390 * 3, height: 844 * 3, cssWidth: 390, cssHeight: 844 });
+    await keepScreenshot(page, "web-start.png");
+  });
+
+  test("a tap starts play", { timeout: 60000 }, async () => {
+    await finger.tap(centre.x, centre.y);
+    const play = await trace.waitFor((l) => l.event === "state" && l.state === "Play", 10, "of play");
+    playFrom = play.time;
+    assert.equal(trace.events("panel").at(-1).panel, "play");
+  });
+
+  test("a touch drag steers the painter to the right and then up", { timeout: 120000 }, async () => {
+    // Right on the screen is +x on the floor and up is +z (the camera looks along +z).
+    await finger.touch("touchStart", centre.x, centre.y);
+    // The painter starts behind the middle at 9 units a second: short legs keep it off the walls.
+    const turn = await finger.moveBy(centre, 130, 0);
+    const rightFrom = await waitGameSeconds(page, 0.2);
+    const rightTo = await waitGameSeconds(page, 0.6);
+    const end = await finger.moveBy(turn, 0, -170);
+    const upFrom = await waitGameSeconds(page, 0.2);
+    const upTo = await waitGameSeconds(page, 0.8);
+    await keepScreenshot(page, "web-play.png");
+    await finger.touch("touchEnd", end.x, end.y);
+
+    const moved = (a, b) => ({ x: b.player[0] - a.player[0], z: b.player[2] - a.player[2] });
+    const right = moved(rightFrom, rightTo), up = moved(upFrom, upTo);
+    const where = `right part ${JSON.stringify(right)}, up part ${JSON.stringify(up)}`;
+    assert.ok(right.x > 3 && Math.abs(right.z) < right.x / 3, `the painter runs right: ${where}`);
+    assert.ok(up.z > 3 && Math.abs(up.x) < up.z / 3, `then up: ${where}`);
+  });
+
+  test("the standings bars show each painter's share after two seconds of play", { timeout: 60000 }, async () => {
+    await waitGameSeconds(page, 0.5);
+    const first = await trace.waitFor((l) => l.event === "standings" && l.time > playFrom, 10, "of standings");
+    assert.ok(first.time - playFrom <= 2.0 + 0.1, `measured ${(first.time - playFrom).toFixed(2)} s into play`);
+    const you = first.entries.find((e) => e.name === "You");
+    assert.ok(you && you.count > 0, "the painter's paint is counted");
+    // The player's bar reads its share as text once measured.
+    const bar = trace.events("text").filter((l) => l.widget === "playerSliderText" && l.time >= first.time);
+    assert.ok(bar.length > 0 && !/ 0%$/.test(bar[0].text), `the player's bar shows a share: ${bar.map((l) => l.text)}`);
+  });
+
+  test("a page that loses focus pauses the match, and focus resumes it", { timeout: 60000 }, async () => {
+    await page.evaluate(() => window.dispatchEvent(new Event("blur")));
+    const held = await waitPaused(page);
+    await page.waitForTimeout(700);
+    assert.equal((await playState(page)).time, held.time, "game time stands while unfocused");
+    await page.evaluate(() => window.dispatchEvent(new Event("focus")));
+    await waitGameSeconds(page, 0.2);
+  });
+});
+
+// Game time stops within a frame or two of losing focus.
+async function waitPaused(page) {
+  let last = await playState(page);
+  for (;;) {
+    await page.waitForTimeout(250);
+    const now = await playState(page);
+    if (now.time === last.time) return now;
+    last = now;
+  }
+}
+
+describe("the level between visits", () => {
+  test("Next on the win screen raises the level, and a reload keeps it", { timeout: 300000 }, async () => {
+    // The bot plays the match (frames of 1/30 s, a seed it wins with) so the test taps only Next.
+    const context = await run.browser.newContext(phone(1));
+    const page = await openGame(context, run.url, "?trace&autopilot&fps=30&seed=2");
+    const trace = new PageTrace(page);
+    const finger = await Finger.of(page);
+    await trace.waitFor((l) => l.event === "scene" && l.level === 1, 10, "of level 1");
+    const result = await trace.waitFor((l) => l.event === "state" && (l.state === "Win" || l.state === "Lose"), 240, "of a result");
+    assert.equal(result.state, "Win", "the bot wins this match");
+    await trace.waitFor((l) => l.event === "panel" && l.panel === "win", 10, "of the win panel");
+    await keepScreenshot(page, "web-win.png");
+
+    const next = (await page.evaluate(() => window.brushclash.liveButtons())).find((b) => b.name === "nextButton");
+    assert.ok(next, "the win screen offers Next");
+    const saves = await page.evaluate(() => window.brushclash.storageSaves());
+    await finger.tap(next.left + next.width / 2, next.top + next.height / 2);
+    await trace.waitFor((l) => l.event === "scene" && l.level === 2, 10, "of level 2");
+    await page.waitForFunction((n) => window.brushclash.storageSaves() > n, saves, { timeout: 10000 });
+
+    await page.goto(run.url + "?trace");
+    await waitForStart(page);
+    const again = new PageTrace(page);
+    const scene = await again.waitFor((l) => l.event === "scene", 10, "of the scene");
+    assert.equal(scene.level, 2);
+    const shown = await again.waitFor((l) => l.event === "text" && l.widget === "levelText", 10, "of the level");
+    assert.equal(shown.text, "Level 2");
+    assert.deepEqual(page.errors, []);
+    await context.close();
+  });
+
+  test("a corrupt stored level reads as level 1", { timeout: 60000 }, async () => {
+    const context = await run.browser.newContext(phone(1));
+    const page = await openGame(context, run.url, "?trace");
+    // The stored copy of the data folder, as the browser keeps it, with the settings garbled.
+    await page.evaluate(() => new Promise((done, fail) => {
+      const open = indexedDB.open("/data");
+      open.onerror = () => fail(open.error);
+      open.onsuccess = () => {
+        const store = open.result.transaction("FILE_DATA", "readwrite").objectStore("FILE_DATA");
+        const put = store.put({ timestamp: new Date(), mode: 33206, contents: new TextEncoder().encode('{"level": 4') },
+          "/data/settings.json");
+        put.onsuccess = () => done();
+        put.onerror = () => fail(put.error);
+      };
+    }));
+    await page.reload();
+    await waitForStart(page);
+    const trace = new PageTrace(page);
+    const scene = await trace.waitFor((l) => l.event === "scene", 10, "of the scene");
+    assert.equal(scene.level, 1);
+    await context.close();
+  });
+});
+
+describe("a browser without WebGL 2", () => {
+  test("shows a clear message instead of the game", { timeout: 60000 }, async () => {
+    const context = await run.browser.newContext(phone(2));
+    await context.addInitScript(() => {
+      const getContext = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+        return kind === "webgl2" ? null : getContext.call(this, kind, ...rest);
+      };
+    });
+    const page = await openGame(context, run.url, "");
+    assert.equal(await page.evaluate(() => window.brushclashPage.problem), "webgl2");
+    assert.equal(await page.isVisible("#problem"), true);
+    assert.match(await page.textContent("#problem"), /needs WebGL 2/);
+    assert.equal(await page.isVisible("#loading"), false);
+    assert.equal(await page.isVisible("#canvas"), false);
+    await context.close();
+  });
+});
