@@ -15,12 +15,16 @@ set(WEB_LINK_OPTIONS -fexceptions)
 # Warnings in code we do not own are not ours to fix.
 set(WEB_QUIET -w)
 
-# Bullet: the three libraries the game uses.
+# Bullet: the three libraries the game uses, without the parts it never calls (multi-body
+# chains, vehicles, character controllers, triangle-mesh impacts, the MLCP solvers), which only
+# lengthen the build.
 set(BULLET_SOURCE ${WEB_THIRD_PARTY}/bullet3-3.24/src)
 file(GLOB_RECURSE BULLET_SOURCES
   ${BULLET_SOURCE}/LinearMath/*.cpp
   ${BULLET_SOURCE}/BulletCollision/*.cpp
   ${BULLET_SOURCE}/BulletDynamics/*.cpp)
+list(FILTER BULLET_SOURCES EXCLUDE REGEX
+  "/BulletDynamics/(Featherstone|MLCPSolvers|Vehicle|Character)/|/BulletCollision/Gimpact/")
 add_library(bullet STATIC ${BULLET_SOURCES})
 target_include_directories(bullet SYSTEM PUBLIC ${BULLET_SOURCE})
 target_compile_options(bullet PRIVATE ${WEB_QUIET} ${WEB_COMPILE_OPTIONS})

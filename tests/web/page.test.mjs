@@ -20,7 +20,7 @@ describe("a match on a phone", () => {
   let context, page, trace, finger, playFrom;
 
   before(async () => {
-    context = await run.browser.newContext(phone(3));
+    context = await run.browser.newContext(phone(2));
     page = await openGame(context, run.url);
     trace = new PageTrace(page);
     finger = await Finger.of(page);
@@ -29,7 +29,7 @@ describe("a match on a phone", () => {
     await context.close();
   });
 
-  test("the start screen shows, sharp at the phone's pixel density", { timeout: 60000 }, async () => {
+  test("the start screen shows, sharp at the screen's pixel density", { timeout: 60000 }, async () => {
     assert.equal(await page.evaluate(() => window.brushclashPage.problem), null);
     assert.equal(await page.isVisible("#loading"), false, "the loading bar is gone");
     await trace.waitFor((l) => l.event === "panel" && l.panel === "start", 10, "of the start panel");
@@ -41,35 +41,38 @@ describe("a match on a phone", () => {
       const c = document.getElementById("canvas");
       return { width: c.width, height: c.height, cssWidth: c.clientWidth, cssHeight: c.clientHeight };
     });
-    assert.deepEqual(size, { width: 390 * 3, height: 844 * 3, cssWidth: 390, cssHeight: 844 });
+    assert.deepEqual(size, { width: 390 * 2, height: 844 * 2, cssWidth: 390, cssHeight: 844 });
     await keepScreenshot(page, "web-start.png");
   });
 
-  test("a tap starts play", { timeout: 60000 }, async () => {
+  test("a tap starts play, and a touch drag steers the painter to the right and then up", { timeout: 120000 }, async () => {
     await finger.tap(centre.x, centre.y);
     const play = await trace.waitFor((l) => l.event === "state" && l.state === "Play", 10, "of play");
     playFrom = play.time;
     assert.equal(trace.events("panel").at(-1).panel, "play");
-  });
 
-  test("a touch drag steers the painter to the right and then up", { timeout: 120000 }, async () => {
-    // Right on the screen is +x on the floor and up is +z (the camera looks along +z).
-    await finger.touch("touchStart", centre.x, centre.y);
-    // The painter starts behind the middle at 9 units a second: short legs keep it off the walls.
-    const turn = await finger.moveBy(centre, 130, 0);
-    const rightFrom = await waitGameSeconds(page, 0.2);
-    const rightTo = await waitGameSeconds(page, 0.6);
-    const end = await finger.moveBy(turn, 0, -170);
-    const upFrom = await waitGameSeconds(page, 0.2);
-    const upTo = await waitGameSeconds(page, 0.8);
+    // The painter runs up the arena from behind the middle at 9 units a second, and a drag turns
+    // it toward the drag's direction at a steady rate: right on the screen is +x on the floor and
+    // up is +z, whatever the camera does. The legs are short, so the painter stays clear of the
+    // walls and the crates; each leg checks where the painter faces and where it runs.
+    const before = await playState(page);
+    await finger.down(centre.x, centre.y);
+    const turn = await finger.moveBy(centre, 130, 0, 1);
+    const right = await legEnd(page, 0.45);
+    const end = await finger.moveBy(turn, 0, -170, 2);
+    const up = await legEnd(page, 0.6);
     await keepScreenshot(page, "web-play.png");
     await finger.touch("touchEnd", end.x, end.y);
 
-    const moved = (a, b) => ({ x: b.player[0] - a.player[0], z: b.player[2] - a.player[2] });
-    const right = moved(rightFrom, rightTo), up = moved(upFrom, upTo);
-    const where = `right part ${JSON.stringify(right)}, up part ${JSON.stringify(up)}`;
-    assert.ok(right.x > 3 && Math.abs(right.z) < right.x / 3, `the painter runs right: ${where}`);
-    assert.ok(up.z > 3 && Math.abs(up.x) < up.z / 3, `then up: ${where}`);
+    await trace.read();
+    const events = trace.events("state").concat(trace.events("knockout"), trace.events("pushback"));
+    const where = `facing ${JSON.stringify(before.heading)} before the drag; right leg ${JSON.stringify(right)}, ` +
+      `up leg ${JSON.stringify(up)}; ${JSON.stringify(events)}`;
+    assert.equal(trace.events("state").at(-1).state, "Play", `still in play: ${where}`);
+    assert.ok(before.heading[2] > 0.9, `the painter runs up the arena before the drag: ${where}`);
+    assert.ok(right.facing.x > 0.6 && right.moved.x > 0.6, `the drag to the right turns it right: ${where}`);
+    assert.ok(up.facing.z > right.facing.z + 0.3 && up.facing.z > 0.8 && up.moved.z > Math.abs(up.moved.x),
+      `the drag up turns it up again: ${where}`);
   });
 
   test("the standings bars show each painter's share after two seconds of play", { timeout: 60000 }, async () => {
@@ -92,6 +95,19 @@ describe("a match on a phone", () => {
     await waitGameSeconds(page, 0.2);
   });
 });
+
+// Where the painter faces after `seconds` of game time, and how far it ran in the last 0.15 s
+// (1.35 units at its running speed).
+async function legEnd(page, seconds) {
+  await waitGameSeconds(page, seconds - 0.15);
+  const from = await playState(page);
+  const to = await waitGameSeconds(page, 0.15);
+  return {
+    facing: { x: to.heading[0], z: to.heading[2] },
+    at: { x: to.player[0], z: to.player[2] },
+    moved: { x: to.player[0] - from.player[0], z: to.player[2] - from.player[2] },
+  };
+}
 
 // Game time stops within a frame or two of losing focus.
 async function waitPaused(page) {

@@ -69,7 +69,7 @@ export class PageTrace {
       const found = (await this.read()).find(match);
       if (found) return found;
       if (Date.now() > end) throw new Error(`no trace line ${what} within ${seconds} s`);
-      await this.page.waitForTimeout(100);
+      await this.page.waitForTimeout(20);
     }
   }
 
@@ -120,12 +120,19 @@ export class Finger {
     await this.touch("touchEnd", x, y);
   }
 
-  /// Moves the touching finger from `from` by (dx, dy) CSS pixels in `steps` moves, one every
-  /// 50 ms; returns where it ends.
+  /// Puts the finger down and waits for the game to see it there.
+  async down(x, y) {
+    await this.touch("touchStart", x, y);
+    await nextFrame(this.page);
+  }
+
+  /// Moves the touching finger from `from` by (dx, dy) CSS pixels in `steps` moves, each seen
+  /// by a frame of its own (slow software frames would otherwise take a whole drag as one
+  /// jump); returns where it ends.
   async moveBy(from, dx, dy, steps = 6) {
     for (let i = 1; i <= steps; ++i) {
       await this.touch("touchMove", from.x + (dx * i) / steps, from.y + (dy * i) / steps);
-      await this.page.waitForTimeout(50);
+      await nextFrame(this.page);
     }
     return { x: from.x + dx, y: from.y + dy };
   }
@@ -134,6 +141,12 @@ export class Finger {
 /// The game's time [s] and the painter's place, as the page tells them.
 export function playState(page) {
   return page.evaluate(() => window.brushclash.playState());
+}
+
+/// Waits for the game to run one more frame.
+export async function nextFrame(page) {
+  const frames = await page.evaluate(() => window.brushclash.frameStats().frames);
+  await page.waitForFunction((n) => window.brushclash.frameStats().frames > n, frames, { timeout: 10000, polling: 10 });
 }
 
 /// Waits until `seconds` more of game time have passed (frames on SwiftShader can be slow, so

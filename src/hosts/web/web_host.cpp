@@ -99,10 +99,12 @@ std::string WebHost::LiveButtons() {
 }
 
 std::string WebHost::PlayState() {
-  nlohmann::json state = {{"time", play_.engine().time().now}, {"player", nullptr}};
+  nlohmann::json state = {{"time", play_.engine().time().now}, {"player", nullptr}, {"heading", nullptr}};
   if (const game::Player* player = game::Player::Instance) {
-    const platform::Vec3 p = player->object().transform().Position();
+    const platform::Transform& t = player->object().transform();
+    const platform::Vec3 p = t.Position(), f = t.Forward();
     state["player"] = {p.x, p.y, p.z};
+    state["heading"] = {f.x, f.y, f.z};
   }
   return state.dump();
 }

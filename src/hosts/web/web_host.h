@@ -49,8 +49,9 @@ class WebHost {
   /// The controls a tap presses now, as a JSON list of {"name", "left", "top", "width",
   /// "height"} in CSS pixels from the page's top-left (the page's tests tap them).
   std::string LiveButtons();
-  /// The game's time and the painter's place, as a JSON object {"time", "player": [x, y, z]}
-  /// (the page's tests follow the painter between the trace's once-a-second lines).
+  /// The game's time and the painter's place and facing, as a JSON object {"time", "player":
+  /// [x, y, z], "heading": [x, y, z]} (the page's tests follow the painter between the trace's
+  /// once-a-second lines).
   std::string PlayState();
   /// The trace written since the last call (with `pageTrace`).
   std::string TakeTrace();
