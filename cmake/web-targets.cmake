@@ -12,6 +12,8 @@ target_link_libraries(brushclash PRIVATE hosts)
 target_compile_definitions(brushclash PRIVATE BRUSHCLASH_VERSION="${PROJECT_VERSION}"
   BRUSHCLASH_CONTENT_DIR="${CMAKE_SOURCE_DIR}/content" BRUSHCLASH_WINDOW=0)
 target_link_options(brushclash PRIVATE ${WEB_NODE_LINK_OPTIONS})
+# Where the content is looked for (a cross build installs nothing).
+include(packaging/install.cmake)
 
 # The floor-measurement tests under Node.js, with GoogleTest compiled from Debian's source
 # package (googletest, in /usr/src/googletest).
@@ -56,7 +58,12 @@ target_link_options(brushclash_page PRIVATE
 set_property(TARGET brushclash_page APPEND PROPERTY LINK_DEPENDS
   ${CMAKE_SOURCE_DIR}/content/levels.json ${CMAKE_SOURCE_DIR}/content/scene.json)
 
-# The page, its manifest, icons and service worker, copied beside the game at each build.
+# The page, its manifest and service worker, and the game's icons (assets/icons/), copied
+# beside the game at each build.
+set(WEB_ICONS brushclash-192.png brushclash-512.png brushclash-maskable-192.png brushclash-maskable-512.png)
+list(TRANSFORM WEB_ICONS PREPEND ${CMAKE_SOURCE_DIR}/assets/icons/)
 add_custom_target(site ALL
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/web ${WEB_SITE}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${WEB_SITE}/icons
+  COMMAND ${CMAKE_COMMAND} -E copy ${WEB_ICONS} ${WEB_SITE}/icons
   COMMENT "Copying the page into ${WEB_SITE}")

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "hosts/cli.h"
+#include "hosts/content_locator.h"
 // The command line built for Node.js (the browser build) has no window host.
 #ifndef BRUSHCLASH_WINDOW
 #define BRUSHCLASH_WINDOW 1
@@ -20,6 +21,11 @@
 #include "scene/content_error.h"
 
 namespace {
+
+// Where this build installs its content, where it was built, and the source tree's content.
+hosts::ContentPlaces BuiltInContentPlaces() {
+  return {BRUSHCLASH_INSTALLED_CONTENT, BRUSHCLASH_BUILD_DIR, BRUSHCLASH_CONTENT_DIR};
+}
 
 int Fail(const std::string& message) {
   std::cerr << "brushclash: " << message << '\n';
@@ -99,7 +105,8 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (cl.hasWindow) return HasWindow();
-    if (cl.options.contentDir.empty()) cl.options.contentDir = BRUSHCLASH_CONTENT_DIR;
+    cl.options.contentDir =
+        hosts::LocateContent(cl.options.contentDir, hosts::RunningBinary(), BuiltInContentPlaces()).string();
     if (cl.options.dataDir.empty()) cl.options.dataDir = platform::Settings::DefaultDataDir().string();
     if (cl.simulate) return RunSimulation(cl);
     if (!cl.headless) return RunDesktop(cl);

@@ -5,7 +5,8 @@
 
 const CACHE = "brushclash";
 const FILES = ["./", "index.html", "game.js", "game.wasm", "game.data", "manifest.webmanifest",
-  "icons/icon-192.png", "icons/icon-512.png"];
+  "icons/brushclash-192.png", "icons/brushclash-512.png", "icons/brushclash-maskable-192.png",
+  "icons/brushclash-maskable-512.png"];
 
 self.addEventListener("install", (event) => {
   event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES)).then(() => self.skipWaiting()));
