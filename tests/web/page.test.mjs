@@ -3,7 +3,8 @@ import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 
 import {
-  Finger, PageTrace, keepScreenshot, openGame, phone, playState, startBrowser, waitForStart, waitGameSeconds,
+  Finger, PageTrace, keepScreenshot, nextFrame, openGame, phone, playState, startBrowser, waitForStart,
+  waitGameSeconds,
 } from "./page_fixture.mjs";
 
 let run;
@@ -20,7 +21,7 @@ describe("a match on a phone", () => {
   let context, page, trace, finger, playFrom;
 
   before(async () => {
-    context = await run.browser.newContext(phone(2));
+    context = await run.browser.newContext(phone(1));
     page = await openGame(context, run.url);
     trace = new PageTrace(page);
     finger = await Finger.of(page);
@@ -29,27 +30,18 @@ describe("a match on a phone", () => {
     await context.close();
   });
 
-  test("the start screen shows, sharp at the screen's pixel density", { timeout: 60000 }, async () => {
+  test("the start screen shows, with the level to play", { timeout: 60000 }, async () => {
     assert.equal(await page.evaluate(() => window.brushclashPage.problem), null);
     assert.equal(await page.isVisible("#loading"), false, "the loading bar is gone");
     await trace.waitFor((l) => l.event === "panel" && l.panel === "start", 10, "of the start panel");
     const level = await trace.waitFor((l) => l.event === "text" && l.widget === "levelText", 10, "of the level");
     assert.equal(level.text, "Level 1");
     assert.equal(trace.events("state").at(-1).state, "Start");
-    // The drawing buffer has a pixel for each of the screen's, not one per CSS pixel.
-    const size = await page.evaluate(() => {
-      const c = document.getElementById("canvas");
-      return { width: c.width, height: c.height, cssWidth: c.clientWidth, cssHeight: c.clientHeight };
-    });
-    assert.deepEqual(size, { width: 390 * 2, height: 844 * 2, cssWidth: 390, cssHeight: 844 });
-    await keepScreenshot(page, "web-start.png");
   });
 
   test("a tap starts play, and a touch drag steers the painter to the right and then up", { timeout: 120000 }, async () => {
+    // The painter starts running with the tap, toward a rival: the drag follows at once.
     await finger.tap(centre.x, centre.y);
-    const play = await trace.waitFor((l) => l.event === "state" && l.state === "Play", 10, "of play");
-    playFrom = play.time;
-    assert.equal(trace.events("panel").at(-1).panel, "play");
 
     // The painter runs up the arena from behind the middle at 9 units a second, and a drag turns
     // it toward the drag's direction at a steady rate: right on the screen is +x on the floor and
@@ -61,14 +53,18 @@ describe("a match on a phone", () => {
     const right = await legEnd(page, 0.45);
     const end = await finger.moveBy(turn, 0, -170, 2);
     const up = await legEnd(page, 0.6);
-    await keepScreenshot(page, "web-play.png");
     await finger.touch("touchEnd", end.x, end.y);
 
-    await trace.read();
+    const play = await trace.waitFor((l) => l.event === "state" && l.state === "Play", 10, "of play");
+    playFrom = play.time;
+    assert.ok(trace.events("panel").some((l) => l.panel === "play"), "the play panel shows");
     const events = trace.events("state").concat(trace.events("knockout"), trace.events("pushback"));
     const where = `facing ${JSON.stringify(before.heading)} before the drag; right leg ${JSON.stringify(right)}, ` +
       `up leg ${JSON.stringify(up)}; ${JSON.stringify(events)}`;
     assert.equal(trace.events("state").at(-1).state, "Play", `still in play: ${where}`);
+    // The drag moved the painter, not the page: no scroll, no zoom, nothing selected.
+    assert.deepEqual(await page.evaluate(() => [scrollX, scrollY, visualViewport.scale, String(getSelection())]),
+      [0, 0, 1, ""]);
     assert.ok(before.heading[2] > 0.9, `the painter runs up the arena before the drag: ${where}`);
     assert.ok(right.facing.x > 0.6 && right.moved.x > 0.6, `the drag to the right turns it right: ${where}`);
     assert.ok(up.facing.z > right.facing.z + 0.3 && up.facing.z > 0.8 && up.moved.z > Math.abs(up.moved.x),
@@ -84,6 +80,7 @@ describe("a match on a phone", () => {
     // The player's bar reads its share as text once measured.
     const bar = trace.events("text").filter((l) => l.widget === "playerSliderText" && l.time >= first.time);
     assert.ok(bar.length > 0 && !/ 0%$/.test(bar[0].text), `the player's bar shows a share: ${bar.map((l) => l.text)}`);
+    await keepScreenshot(page, "web-play.png");
   });
 
   test("a page that loses focus pauses the match, and focus resumes it", { timeout: 60000 }, async () => {
@@ -107,6 +104,19 @@ async function legEnd(page, seconds) {
     at: { x: to.player[0], z: to.player[2] },
     moved: { x: to.player[0] - from.player[0], z: to.player[2] - from.player[2] },
   };
+}
+
+// A file of the stored data folder as the browser keeps it (IndexedDB), as text.
+function storedFile(page, path) {
+  return page.evaluate((key) => new Promise((done, fail) => {
+    const open = indexedDB.open("/data");
+    open.onerror = () => fail(open.error);
+    open.onsuccess = () => {
+      const get = open.result.transaction("FILE_DATA", "readonly").objectStore("FILE_DATA").get(key);
+      get.onsuccess = () => done(get.result ? new TextDecoder().decode(get.result.contents) : "");
+      get.onerror = () => fail(get.error);
+    };
+  }), path);
 }
 
 // Game time stops within a frame or two of losing focus.
@@ -147,6 +157,10 @@ describe("the level between visits", () => {
     assert.equal(scene.level, 2);
     const shown = await again.waitFor((l) => l.event === "text" && l.widget === "levelText", 10, "of the level");
     assert.equal(shown.text, "Level 2");
+    // The analytics lines of the first visit are kept too, each line whole.
+    const analytics = (await storedFile(page, "/data/analytics.jsonl")).trim().split("\n").map((l) => JSON.parse(l));
+    const reports = analytics.map((a) => `${a.report} ${a.level}${a.won === undefined ? "" : a.won ? " won" : " lost"}`);
+    assert.deepEqual(reports.slice(0, 3), ["level_started 1", "level_finished 1 won", "level_started 2"]);
     assert.deepEqual(page.errors, []);
     await context.close();
   });
@@ -171,6 +185,37 @@ describe("the level between visits", () => {
     const trace = new PageTrace(page);
     const scene = await trace.waitFor((l) => l.event === "scene", 10, "of the scene");
     assert.equal(scene.level, 1);
+    await context.close();
+  });
+});
+
+describe("a phone turned sideways", () => {
+  test("the game draws at the screen's pixel density, follows the turn and keeps a phone's shape", { timeout: 60000 }, async () => {
+    const context = await run.browser.newContext(phone(3));
+    const page = await openGame(context, run.url, "?trace");
+    const canvasSize = () => page.evaluate(() => {
+      const c = document.getElementById("canvas");
+      const box = c.getBoundingClientRect();
+      return { width: c.width, height: c.height, left: box.left, cssWidth: box.width, cssHeight: box.height };
+    });
+    // A pixel of the drawing for each of the screen's, not one per CSS pixel.
+    assert.deepEqual(await canvasSize(), { width: 1170, height: 2532, left: 0, cssWidth: 390, cssHeight: 844 });
+    await keepScreenshot(page, "web-start.png");
+
+    await page.setViewportSize({ width: 844, height: 390 });
+    await nextFrame(page);
+    await nextFrame(page);
+    const size = await canvasSize();
+    // 390 high and 9:16 wide, in the middle, three device pixels to the CSS pixel.
+    const cssWidth = (390 * 9) / 16;
+    assert.ok(Math.abs(size.cssWidth - cssWidth) < 1 && size.cssHeight === 390, JSON.stringify(size));
+    assert.ok(Math.abs(size.left - (844 - cssWidth) / 2) < 1, JSON.stringify(size));
+    assert.ok(Math.abs(size.width - 3 * size.cssWidth) <= 1 && size.height === 1170, JSON.stringify(size));
+    // A tap on the turned screen still lands on the game and starts play.
+    const finger = await Finger.of(page);
+    await finger.tap(422, 200);
+    const trace = new PageTrace(page);
+    await trace.waitFor((l) => l.event === "state" && l.state === "Play", 10, "of play");
     await context.close();
   });
 });
