@@ -220,6 +220,29 @@ describe("a phone turned sideways", () => {
   });
 });
 
+describe("a second visit without a network", () => {
+  test("plays from the files the first visit kept", { timeout: 120000 }, async () => {
+    const context = await run.browser.newContext(phone(1));
+    const page = await openGame(context, run.url, "?trace");
+    // The service worker is installed once it has kept every file of the game.
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await page.waitForFunction(async () => (await (await caches.open("brushclash")).keys()).length >= 8, null,
+      { timeout: 30000 });
+    await context.setOffline(true);
+    const served = [];
+    page.on("response", (r) => served.push([new URL(r.url()).pathname, r.fromServiceWorker()]));
+    await page.reload();
+    await waitForStart(page);
+    assert.equal(await page.evaluate(() => window.brushclashPage.problem), null);
+    const trace = new PageTrace(page);
+    await trace.waitFor((l) => l.event === "panel" && l.panel === "start", 10, "of the start screen");
+    const fromWorker = served.filter(([, kept]) => kept).map(([path]) => path);
+    for (const file of ["/", "/game.js", "/game.wasm", "/game.data"])
+      assert.ok(fromWorker.includes(file), `${file} came from the kept copy: ${JSON.stringify(served)}`);
+    await context.close();
+  });
+});
+
 describe("a browser without WebGL 2", () => {
   test("shows a clear message instead of the game", { timeout: 60000 }, async () => {
     const context = await run.browser.newContext(phone(2));
