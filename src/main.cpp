@@ -20,6 +20,8 @@ int Fail(const std::string& message) {
   return 2;
 }
 
+void Warn(const std::string& line) { std::cerr << "brushclash: warning: " << line << '\n'; }
+
 int RunSimulation(hosts::CommandLine& cl) {
   cl.simulation.contentDir = cl.options.contentDir;
   // The progress bar is for people: logs get the table alone.
@@ -37,8 +39,8 @@ int RunHeadless(hosts::CommandLine& cl) {
   }
   if (!cl.inputFile.empty()) cl.options.input = hosts::InputScript::Load(cl.inputFile);
   hosts::HeadlessHost host(cl.options);
-  for (const std::string& w : host.warnings()) std::cerr << "brushclash: warning: " << w << '\n';
-  if (cl.level) host.settings().SetInt("level", *cl.level);
+  for (const std::string& w : host.warnings()) Warn(w);
+  if (cl.level) host.StoreLevel(*cl.level);
   const int status = host.Run();
   if (trace.is_open() && !trace) return Fail(cl.traceFile + ": writing the trace failed");
   return status;
@@ -55,9 +57,11 @@ int RunDesktop(hosts::CommandLine& cl) {
   std::string problem;
   if (!host.OpenWindow(&problem))
     return Fail("no window can be opened (" + problem + "); --headless plays without one");
-  for (const std::string& w : host.warnings()) std::cerr << "brushclash: warning: " << w << '\n';
-  if (cl.level) host.session().settings().SetInt("level", *cl.level);
-  return host.Run();
+  for (const std::string& w : host.warnings()) Warn(w);
+  if (cl.level) host.session().StoreLevel(*cl.level);
+  const int status = host.Run();
+  host.session().SaveRecording();
+  return status;
 }
 
 int HasWindow() {
@@ -83,6 +87,7 @@ int main(int argc, char** argv) {
     if (cl.hasWindow) return HasWindow();
     if (cl.options.contentDir.empty()) cl.options.contentDir = BRUSHCLASH_CONTENT_DIR;
     if (cl.options.dataDir.empty()) cl.options.dataDir = platform::Settings::DefaultDataDir().string();
+    cl.options.onWarning = Warn;
     if (cl.simulate) return RunSimulation(cl);
     if (!cl.headless) return RunDesktop(cl);
     return RunHeadless(cl);
