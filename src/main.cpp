@@ -24,9 +24,12 @@ void Warn(const std::string& line) { std::cerr << "brushclash: warning: " << lin
 
 int RunSimulation(hosts::CommandLine& cl) {
   cl.simulation.contentDir = cl.options.contentDir;
-  // The progress bar is for people: logs get the table alone.
-  const auto matches = hosts::Simulate(cl.simulation, ::isatty(2) ? &std::cerr : nullptr);
-  hosts::WriteTable(cl.simulation, matches, std::cout);
+  // A terminal gets a bar that redraws itself; a log gets a plain line now and then.
+  const auto levels = hosts::Simulate(cl.simulation, &std::cerr, ::isatty(2) != 0);
+  if (cl.simulation.json)
+    hosts::WriteJson(cl.simulation, levels, std::cout);
+  else
+    hosts::WriteTable(cl.simulation, levels, std::cout);
   return 0;
 }
 

@@ -61,7 +61,12 @@ CommandLine ParseSimulate(const std::vector<std::string>& args) {
       return args[++i];
     };
     if (a == "--help" || a == "-h") cl.help = true;
-    else if (a == "--level") s.level = Number<int>(a, value(), 1, 1000000);
+    else if (a == "--level") {
+      const std::string& level = value();
+      s.allLevels = level == "all";
+      if (!s.allLevels) s.levels = {Number<int>(a, level, 1, 1000000)};
+    } else if (a == "--json") s.json = true;
+    else if (a == "--png") s.pngFile = OutputFile(a, value());
     else if (a == "--matches") s.matches = Number<int>(a, value(), 1, 100000);
     else if (a == "--seed") s.seed = Number<std::uint64_t>(a, value(), 0, std::numeric_limits<std::uint64_t>::max() / 2);
     else if (a == "--jobs") s.jobs = Number<int>(a, value(), 1, 256);
@@ -130,7 +135,8 @@ Usage:
   brushclash [options]              play in a window: drag with the mouse (or a finger)
   brushclash --headless [options]   play without a window
   brushclash simulate [options]     many autopilot matches of one level, then a table:
-      --level N  --matches K (default 20)  --seed S (default 1)  --jobs J (default 1)  --fps N
+      --level N|all  --matches K (default 20)  --seed S (default 1)  --jobs J (default 1)
+      --fps N  --json (the figures as JSON)  --png FILE (the first match's final floor)
 
 Window options:
   --screenshot FILE    draw frames of 1/fps s, write the window to FILE (PNG), end

@@ -34,8 +34,10 @@ struct GameRun {
   }
 };
 
-/// Runs `brushclash args...` with no standard input; stops it after `timeoutSeconds`.
-inline GameRun RunGame(const std::vector<std::string>& args, int timeoutSeconds = 60) {
+/// Runs `brushclash args...` with no standard input and `environment` ("NAME=value") added;
+/// stops it after `timeoutSeconds`.
+inline GameRun RunGame(const std::vector<std::string>& args, int timeoutSeconds = 60,
+                       const std::vector<std::string>& environment = {}) {
   TempDir io;
   const std::string outPath = (io.path() / "out").string(), errPath = (io.path() / "err").string();
   std::vector<std::string> argv{BRUSHCLASH_BINARY};
@@ -48,6 +50,7 @@ inline GameRun RunGame(const std::vector<std::string>& args, int timeoutSeconds 
     ::dup2(in, 0);
     ::dup2(out, 1);
     ::dup2(err, 2);
+    for (const std::string& variable : environment) ::putenv(const_cast<char*>(variable.c_str()));
     ::alarm(static_cast<unsigned>(timeoutSeconds));
     std::vector<char*> cargs;
     for (std::string& a : argv) cargs.push_back(a.data());
