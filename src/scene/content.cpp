@@ -1,6 +1,7 @@
 #include "scene/content.h"
 
 #include <cmath>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -312,13 +313,17 @@ void ReadLevel(const JsonField& f, const Content& c, game::Level& level, std::ve
 
 }  // namespace
 
-std::unique_ptr<Content> LoadContent(const std::string& directory) {
+namespace {
+
+// Each file is read when its turn comes, so the first broken file is the one reported.
+std::unique_ptr<Content> Load(const std::string& sceneFile, const std::string& levelsFile,
+                              const std::function<nlohmann::json(const std::string& file)>& read) {
   auto content = std::make_unique<Content>();
   Content& c = *content;
-  c.sceneFile = directory + "/scene.json";
-  c.levelsFile = directory + "/levels.json";
+  c.sceneFile = sceneFile;
+  c.levelsFile = levelsFile;
 
-  const nlohmann::json sceneJson = ReadJsonFile(c.sceneFile);
+  const nlohmann::json sceneJson = read(c.sceneFile);
   const JsonField scene(c.sceneFile, sceneJson, "$");
   scene.RequireObject();
   ReadMatch(scene["match"], c.match);
@@ -329,7 +334,7 @@ std::unique_ptr<Content> LoadContent(const std::string& directory) {
   ReadUi(scene["ui"], c.ui);
   BuildTemplates(c);
 
-  const nlohmann::json levelsJson = ReadJsonFile(c.levelsFile);
+  const nlohmann::json levelsJson = read(c.levelsFile);
   const JsonField levelsRoot(c.levelsFile, levelsJson, "$");
   const JsonField levels = levelsRoot["levels"];
   if (levels.Size() == 0) levels.Fail("holds no level");
@@ -342,6 +347,19 @@ std::unique_ptr<Content> LoadContent(const std::string& directory) {
     c.warnings.push_back(c.levelsFile + ": $.levels: " + std::to_string(c.levels.size()) +
                          " levels; past the last one the last level is replayed");
   return content;
+}
+
+}  // namespace
+
+std::unique_ptr<Content> LoadContent(const std::string& directory) {
+  return Load(directory + "/scene.json", directory + "/levels.json", ReadJsonFile);
+}
+
+std::unique_ptr<Content> ParseContent(const std::string& sceneFile, const std::string& sceneText,
+                                      const std::string& levelsFile, const std::string& levelsText) {
+  return Load(sceneFile, levelsFile, [&](const std::string& file) {
+    return ParseJsonText(file, file == sceneFile ? sceneText : levelsText);
+  });
 }
 
 }  // namespace scene

@@ -135,10 +135,16 @@ platform::Vec3 JsonField::Vec3Or(std::string_view key, platform::Vec3 fallback) 
 }
 
 nlohmann::json ReadJsonFile(const std::string& path) {
-  platform::TextFile file = platform::TextFile::Read(path, kMaxContentFileBytes);
+  const platform::TextFile file = platform::TextFile::Read(path, kMaxContentFileBytes);
   if (!file.read()) throw ContentError(path, "$", file.problem);
-  platform::JsonText json = platform::JsonText::Parse(file.text);
-  if (!json.ok) throw ContentError(path, json.path, json.reason);
+  return ParseJsonText(path, file.text);
+}
+
+nlohmann::json ParseJsonText(const std::string& file, const std::string& text) {
+  if (text.size() > kMaxContentFileBytes)
+    throw ContentError(file, "$", "is larger than " + std::to_string(kMaxContentFileBytes) + " bytes");
+  platform::JsonText json = platform::JsonText::Parse(text);
+  if (!json.ok) throw ContentError(file, json.path, json.reason);
   return std::move(json.value);
 }
 

@@ -65,5 +65,7 @@ constexpr std::size_t kMaxContentFileBytes = 1 << 20;
 
 /// Reads and parses a JSON file; unreadable, oversized or malformed files are content errors.
 nlohmann::json ReadJsonFile(const std::string& path);
+/// Parses the text of content file `file`; malformed text is a content error.
+nlohmann::json ParseJsonText(const std::string& file, const std::string& text);
 
 }  // namespace scene

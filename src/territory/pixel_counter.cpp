@@ -58,7 +58,7 @@ void PixelCounter::OnFirstEnable() {
 }
 
 platform::Routine PixelCounter::Count() {
-  co_await platform::WaitSeconds(kCyclePeriod);
+  co_await platform::WaitSeconds{kCyclePeriod};
   // A floor that shows no painted texture yet has nothing to measure; the bars and the
   // standings keep what they show until a later cycle finds it.
   if (FindRenderTexture()) {

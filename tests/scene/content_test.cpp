@@ -346,14 +346,18 @@ TEST(ContentTest, AHugeValueIsQuotedShortInTheMessage) {
       EXPECT_LT(std::string(e.what()).size(), 300u) << e.path();
     }
   }
-  // A huge key in a path too.
-  EditedContent content("scene.json", [&](json& j) { j["rivals"][huge] = {{"kind", "ghost"}}; });
-  try {
-    scene::LoadContent(content.dir.str());
-    ADD_FAILURE() << "accepted";
-  } catch (const scene::ContentError& e) {
-    EXPECT_LT(std::string(e.what()).size(), 300u);
-    EXPECT_NE(e.reason().find("no entry of rivalKinds"), std::string::npos) << e.reason();
+  // A huge key in a path too, and keys that would break the line or move the terminal's cursor.
+  for (const std::string& key : {huge, std::string("two\nlines"), std::string("\x1b[2Jcleared")}) {
+    EditedContent content("scene.json", [&](json& j) { j["rivals"][key] = {{"kind", "ghost"}}; });
+    try {
+      scene::LoadContent(content.dir.str());
+      ADD_FAILURE() << "accepted";
+    } catch (const scene::ContentError& e) {
+      const std::string line = e.what();
+      EXPECT_LT(line.size(), 300u);
+      EXPECT_EQ(line.find_first_of("\n\x1b"), std::string::npos) << line;
+      EXPECT_NE(e.reason().find("no entry of rivalKinds"), std::string::npos) << e.reason();
+    }
   }
 }
 

@@ -67,7 +67,18 @@ TextFile TextFile::Read(const std::filesystem::path& path, std::size_t maxBytes)
   return file;
 }
 
-std::string Excerpt(const std::string& text, std::size_t maxChars) {
+std::string Excerpt(const std::string& raw, std::size_t maxChars) {
+  // A quoted value must not break the message's one line, nor move the terminal's cursor.
+  std::string text;
+  for (const char c : raw) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f) {
+      static const char* const kHex = "0123456789abcdef";
+      text += c == '\n' ? std::string("\\n") : std::string("\\x") + kHex[byte >> 4] + kHex[byte & 15];
+    } else {
+      text += c;
+    }
+  }
   if (text.size() <= maxChars) return text;
   const std::size_t keep = maxChars / 2;
   // Cut on character boundaries: never inside a UTF-8 sequence.
