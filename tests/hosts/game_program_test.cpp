@@ -14,6 +14,7 @@
 
 #include "support/game_process.h"
 #include "support/own_mount.h"
+#include "support/short_content.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -50,10 +51,14 @@ TEST(GameProgramTest, APlayThatCannotBeSavedGoesOnAndSaysSoOnce) {
     std::vector<std::string> args;
     bool wins;  // the first match is won and Next is pressed
   };
-  // Seed 1 wins the first level with the autopilot; the second match then plays level 2.
+  // Seed 1 wins the first level's match of 10 s with the autopilot; the second match then
+  // plays level 2.
+  const testing_support::ShortContent short10(10);
   const Run runs[] = {
       {"--level before play", {"--level", "3", "--autopilot", "--max-seconds", "3"}, false},
-      {"Next after a win", {"--autopilot", "--seed", "1", "--matches", "2", "--max-seconds", "50"}, true},
+      {"Next after a win",
+       {"--autopilot", "--seed", "1", "--matches", "2", "--max-seconds", "15", "--content", short10.str()},
+       true},
   };
   const Unwritable disks[] = {{"a full disk", true}, {"a read-only data folder", false}};
   for (const Unwritable& disk : disks) {

@@ -12,6 +12,7 @@
 #include "hosts/headless/headless_host.h"
 #include "support/game_process.h"
 #include "support/match_fixture.h"
+#include "support/short_content.h"
 
 namespace {
 
@@ -92,7 +93,10 @@ TEST_F(DesktopWindowTest, AHandOnTheWindowReplaysHeadlessToTheSameTrace) {
 TEST(RecordReplayTest, AutopilotMatchesReplayFromTheirRecording) {
   TempDir data;
   const std::string recording = (data.path() / "bot.json").string();
+  // Matches of 10 s: three of them, with the result screens' presses between.
+  const testing_support::ShortContent short10(10);
   hosts::HeadlessOptions o = MatchOptions(data, 2);
+  o.contentDir = short10.str();
   o.autopilot = true;
   o.matches = 3;
   o.then = hosts::Then::Next;
@@ -106,6 +110,7 @@ TEST(RecordReplayTest, AutopilotMatchesReplayFromTheirRecording) {
   }
   TempDir replayData;
   hosts::HeadlessOptions r = MatchOptions(replayData, 2);
+  r.contentDir = short10.str();
   r.input = hosts::InputScript::Load(recording);
   r.matches = 3;
   r.then = hosts::Then::Next;

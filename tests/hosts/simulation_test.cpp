@@ -13,12 +13,14 @@
 
 #include "scene/content.h"
 #include "support/game_process.h"
+#include "support/short_content.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using testing_support::RunGame;
+using testing_support::ShortContent;
 using testing_support::TempDir;
 
 // A home of its own, so that a run that wrongly touched the player's data would show it.
@@ -32,12 +34,15 @@ struct PlayerHome {
 
 TEST(SimulationTest, EveryLevelGetsItsFiguresAndThePlayersDataIsLeftAlone) {
   PlayerHome home;
-  const auto run = RunGame({"simulate", "--level", "all", "--matches", "1", "--jobs", "2", "--fps", "30", "--json"}, 300,
-                           home.environment());
+  // Every level of the game's content, in matches of 8 s.
+  const ShortContent short8(8);
+  const auto run = RunGame({"simulate", "--level", "all", "--matches", "1", "--jobs", "2", "--fps", "30", "--json",
+                            "--content", short8.str()},
+                           300, home.environment());
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(home.untouched());
   const auto doc = nlohmann::json::parse(run.out);
-  const auto content = scene::LoadContent(BRUSHCLASH_CONTENT_DIR);
+  const auto content = scene::LoadContent(short8.str());
   ASSERT_EQ(doc["levels"].size(), content->levels.size());
   for (std::size_t i = 0; i < content->levels.size(); ++i) {
     SCOPED_TRACE(i + 1);
@@ -66,7 +71,9 @@ TEST(SimulationTest, EveryLevelGetsItsFiguresAndThePlayersDataIsLeftAlone) {
 
 TEST(SimulationTest, TheTableAndTheJsonGiveTheSameNumbers) {
   PlayerHome home;
-  const std::vector<std::string> args{"simulate", "--level", "3", "--matches", "3", "--jobs", "2", "--seed", "5", "--fps", "30"};
+  const ShortContent short10(10);
+  const std::vector<std::string> args{"simulate", "--level", "3", "--matches", "3", "--jobs", "2", "--seed", "5",
+                                      "--fps", "30", "--content", short10.str()};
   const auto table = RunGame(args, 300, home.environment());
   std::vector<std::string> jsonArgs = args;
   jsonArgs.push_back("--json");

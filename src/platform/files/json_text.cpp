@@ -107,7 +107,8 @@ class PathTrackingReader : public nlohmann::json_sax<json> {
       else if (o.hasKey)
         path += "." + Excerpt(o.key, 40);
     }
-    return path;
+    // Deep nesting of long keys still makes one short line.
+    return Excerpt(path, 120);
   }
 
   JsonText& out_;
