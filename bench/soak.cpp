@@ -2,10 +2,13 @@
 // resident memory must stay flat: after the first ten loads (caches, the allocator's pools) it
 // may grow by less than 1 MB. Prints the figures; exits 1 when it grows more. In the sanitizer
 // build freed memory waits in quarantine, so there only the leak check at exit judges.
+// bench_soak [FRAMES]: frames of play per load (default 60).
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -28,7 +31,8 @@ long ResidentKb() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
   // Left to itself the allocator raises its threshold for giving large blocks back to the
   // system after the first 4 MB floor is freed, and keeps the next ones: a one-off step that
   // says nothing about the game. A fixed threshold keeps to what the game holds.
@@ -46,7 +50,7 @@ int main() {
     hosts::HeadlessHost host(o);
     host.Start();
     for (int load = 1; load <= kLoads; ++load) {
-      host.StepFrames(60);
+      host.StepFrames(frames);
       host.engine().LoadScene(0);
       host.StepFrames(1);
       if (load == kWarmLoads) warm = ResidentKb();
