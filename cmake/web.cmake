@@ -65,8 +65,10 @@ add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 target_link_libraries(nlohmann_json::nlohmann_json INTERFACE web_headers)
 add_library(glm::glm INTERFACE IMPORTED)
 target_link_libraries(glm::glm INTERFACE web_headers)
-add_library(web_stb INTERFACE)
-target_include_directories(web_stb SYSTEM INTERFACE ${WEB_HEADERS}/stb)
+# stb's code (Debian's native libstb holds it; here it is compiled from the headers).
+add_library(web_stb STATIC ${CMAKE_SOURCE_DIR}/cmake/web-stb.cpp)
+target_include_directories(web_stb SYSTEM PUBLIC ${WEB_HEADERS}/stb)
+target_compile_options(web_stb PRIVATE ${WEB_QUIET} ${WEB_COMPILE_OPTIONS})
 
 set(PHYSICS_LIBS bullet)
 set(NAV_LIBS recast)

@@ -1,5 +1,6 @@
 #include "match/game_manager.h"
 
+#include <limits>
 #include <string>
 
 #include "platform/analytics/analytics.h"
@@ -50,13 +51,12 @@ void GameManager::OnCreate() {
 }
 
 void GameManager::SetLevel() {
-  int i = levelNumber - 1;
+  // Only Next ever writes the number, upward; a stored number below 1 was not ours.
+  int i = levelNumber > 0 ? levelNumber - 1 : 0;
   const int count = static_cast<int>(levels.size());
   if (i >= count) i = engine().random().Range(kFirstReplayLevelIndex, count);
   // Fewer than nine levels leave the replay range empty: the last level is played again.
   if (i >= count) i = count - 1;
-  // Only Next ever writes the number, upward; a stored number below 1 was not ours.
-  if (i < 0) i = 0;
   selectedLevel = levels[static_cast<std::size_t>(i)];
   if (selectedLevel->peaceTime) peaceTime = *selectedLevel->peaceTime;
 }
@@ -114,7 +114,9 @@ void GameManager::GetFrameRate() {
 void GameManager::Restart() { engine().LoadScene(0); }
 
 void GameManager::Next() {
-  levelNumber += 1;
+  // The number stops at the largest the game can count; past the last level every number
+  // plays the same way.
+  if (levelNumber < std::numeric_limits<int>::max()) levelNumber += 1;
   engine().settings().SetInt("level", levelNumber);
   engine().LoadScene(0);
 }

@@ -132,5 +132,8 @@ struct Content {
 
 /// Loads and checks both content files of `directory`; a broken file throws ContentError.
 std::unique_ptr<Content> LoadContent(const std::string& directory);
+/// The same from the two files' texts, reported under the files' names (tests and fuzzing).
+std::unique_ptr<Content> ParseContent(const std::string& sceneFile, const std::string& sceneText,
+                                      const std::string& levelsFile, const std::string& levelsText);
 
 }  // namespace scene

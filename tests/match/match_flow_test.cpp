@@ -256,4 +256,36 @@ TEST_F(MatchFlowTest, NextStoresTheFollowingLevelAndRestartKeepsIt) {
   EXPECT_EQ(match().enemies.size(), game::GameManager::selectedLevel->enemies.size());
 }
 
+TEST_F(MatchFlowTest, StoredLevelsAtTheEndsOfTheNumberRangePlayAndCountSafely) {
+  struct Case {
+    int stored;
+    const char* shown;     // the level text of the first load
+    const char* afterNext; // ... and after Next
+    bool warned;           // the stored number was not one the game writes
+  };
+  constexpr int kMost = std::numeric_limits<int>::max();
+  const Case cases[] = {
+      {0, "Level 1", "Level 2", true},
+      {-5, "Level 1", "Level 2", true},
+      {std::numeric_limits<int>::min(), "Level 1", "Level 2", true},
+      {kMost - 1, "Level 2147483646", "Level 2147483647", false},
+      {kMost, "Level 2147483647", "Level 2147483647", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    testing_support::TempDir data;
+    platform::Settings(data.path()).SetInt("level", c.stored);
+    hosts::HeadlessOptions o = testing_support::MatchOptions(data);
+    StartMatch(o);
+    EXPECT_EQ(screens().levelText->text(), c.shown);
+    EXPECT_EQ(!host().warnings().empty(), c.warned);
+    match().Win();
+    host().engine().Find("nextButton")->GetComponent<platform::Button>()->Press();
+    Frames(1);
+    EXPECT_EQ(screens().levelText->text(), c.afterNext);
+    const int stored = platform::Settings(data.path()).GetInt("level", 1);
+    EXPECT_EQ("Level " + std::to_string(stored), c.afterNext);
+  }
+}
+
 }  // namespace
