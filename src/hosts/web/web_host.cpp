@@ -26,6 +26,12 @@ EM_JS(void, TellPageFirstFrame, (), {
   if (Module["onFirstFrame"]) Module["onFirstFrame"]();
 });
 
+EM_JS(void, TellPageProblem, (const char* kind, const char* text), {
+  const message = UTF8ToString(text);
+  console.error("Brush Clash: " + message);
+  if (Module["onProblem"]) Module["onProblem"](UTF8ToString(kind), message);
+});
+
 }  // namespace
 
 WebHost::WebHost(WebOptions options)
@@ -52,7 +58,17 @@ void WebHost::Run() {
   emscripten_set_main_loop_arg(&WebHost::OnRefresh, this, 0, false);
 }
 
-void WebHost::OnRefresh(void* self) { static_cast<WebHost*>(self)->Refresh(); }
+void WebHost::OnRefresh(void* self) {
+  // A fault in a frame ends the game with a message, not with a page that silently stands still.
+  try {
+    static_cast<WebHost*>(self)->Refresh();
+  } catch (const std::exception& e) {
+    emscripten_cancel_main_loop();
+    ReportProblem("error", std::string("the game stopped: ") + e.what());
+  }
+}
+
+void WebHost::ReportProblem(const char* kind, const std::string& text) { TellPageProblem(kind, text.c_str()); }
 
 void WebHost::Refresh() {
   const double now = CanvasWindow::Now();

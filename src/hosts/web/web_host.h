@@ -53,6 +53,9 @@ class WebHost {
   /// [x, y, z], "heading": [x, y, z]} (the page's tests follow the painter between the trace's
   /// once-a-second lines).
   std::string PlayState();
+  /// Tells the page that the game cannot go on (`kind`: "webgl2" or "error"); the page shows
+  /// `text` in place of the game.
+  static void ReportProblem(const char* kind, const std::string& text);
   /// The trace written since the last call (with `pageTrace`).
   std::string TakeTrace();
   const FrameStats& stats() const { return stats_; }

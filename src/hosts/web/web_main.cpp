@@ -25,25 +25,19 @@ constexpr const char* kPageTraceArgument = "--page-trace";
 hosts::WebOptions options;
 std::unique_ptr<hosts::WebHost> host;
 
-EM_JS(void, TellPageProblem, (const char* kind, const char* text), {
-  const message = UTF8ToString(text);
-  console.error("Brush Clash: " + message);
-  if (Module["onProblem"]) Module["onProblem"](UTF8ToString(kind), message);
-});
-
 void Start() {
   try {
     host = std::make_unique<hosts::WebHost>(options);
     for (const std::string& w : host->warnings()) std::cerr << "brushclash: warning: " << w << '\n';
     std::string problem;
     if (!host->OpenCanvas(&problem)) {
-      TellPageProblem("webgl2", problem.c_str());
+      hosts::WebHost::ReportProblem("webgl2", problem);
       host.reset();
       return;
     }
     host->Run();
   } catch (const std::exception& e) {
-    TellPageProblem("error", e.what());
+    hosts::WebHost::ReportProblem("error", e.what());
     host.reset();
   }
 }
@@ -107,7 +101,7 @@ int main(int argc, char** argv) {
   try {
     options = ReadArguments(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const std::exception& e) {
-    TellPageProblem("error", e.what());
+    hosts::WebHost::ReportProblem("error", e.what());
     return 2;
   }
   hosts::BrowserStorage::Open(kDataDir, Start);
