@@ -50,7 +50,14 @@ describe("a match on a phone", () => {
     const before = await playState(page);
     await finger.down(centre.x, centre.y);
     const turn = await finger.moveBy(centre, 130, 0, 1);
+    // A second finger lands on the left and drags further left: only the first one steers.
+    const second = { x: 60, y: 700, id: 2 };
+    await finger.touches("touchStart", [{ ...turn, id: 1 }, second]);
+    await nextFrame(page);
+    await finger.touches("touchMove", [{ ...turn, id: 1 }, { ...second, x: 10 }]);
+    await nextFrame(page);
     const right = await legEnd(page, 0.45);
+    await finger.touches("touchEnd", [{ ...turn, id: 1 }]);
     const end = await finger.moveBy(turn, 0, -170, 2);
     const up = await legEnd(page, 0.6);
     await finger.touch("touchEnd", end.x, end.y);
@@ -66,7 +73,8 @@ describe("a match on a phone", () => {
     assert.deepEqual(await page.evaluate(() => [scrollX, scrollY, visualViewport.scale, String(getSelection())]),
       [0, 0, 1, ""]);
     assert.ok(before.heading[2] > 0.9, `the painter runs up the arena before the drag: ${where}`);
-    assert.ok(right.facing.x > 0.6 && right.moved.x > 0.6, `the drag to the right turns it right: ${where}`);
+    assert.ok(right.facing.x > 0.6 && right.moved.x > 0.6,
+      `the drag to the right turns it right, whatever a second finger does: ${where}`);
     assert.ok(up.facing.z > right.facing.z + 0.3 && up.facing.z > 0.8 && up.moved.z > Math.abs(up.moved.x),
       `the drag up turns it up again: ${where}`);
   });

@@ -108,9 +108,15 @@ export class Finger {
   }
 
   async touch(type, x, y) {
+    await this.touches(type, type === "touchEnd" ? [] : [{ x, y, id: 1 }]);
+  }
+
+  /// Every finger on the screen after the change: [{x, y, id}]; touchStart adds the new ones,
+  /// touchEnd lists the ones that stay.
+  async touches(type, points) {
     await this.cdp.send("Input.dispatchTouchEvent", {
       type,
-      touchPoints: type === "touchEnd" ? [] : [{ x, y, id: 1, radiusX: 8, radiusY: 8, force: 1 }],
+      touchPoints: points.map((p) => ({ ...p, radiusX: 8, radiusY: 8, force: 1 })),
     });
   }
 
