@@ -56,10 +56,10 @@ describe("a match on a phone", () => {
     await nextFrame(page);
     await finger.touches("touchMove", [{ ...turn, id: 1 }, { ...second, x: 10 }]);
     await nextFrame(page);
-    const right = await legEnd(page, 0.45);
+    const right = await legEnd(page, 0.35);
     await finger.touches("touchEnd", [{ ...turn, id: 1 }]);
     const end = await finger.moveBy(turn, 0, -170, 2);
-    const up = await legEnd(page, 0.6);
+    const up = await legEnd(page, 0.5);
     await finger.touch("touchEnd", end.x, end.y);
 
     const play = await trace.waitFor((l) => l.event === "state" && l.state === "Play", 10, "of play");
