@@ -72,7 +72,9 @@ void GameManager::LoadLevel() {
     rival.paint->SetColor(ToFloat(level.enemyColors[i]));
     rival.brushRenderer->material().color = ToFloat(level.enemyColors[i]);
     enemies.push_back(&rival);
+    spawned_.push_back(&rival);
     rival.displayName = level.names[i];
+    rival.displayColor = level.enemyColors[i];
     engine().trace().Emit("spawn", {{"name", level.names[i]}});
     if (i < 3) {
       ui.slidersColors[i]->SetColor(ToFloat(level.enemyColors[i]));
@@ -80,6 +82,8 @@ void GameManager::LoadLevel() {
     }
   }
 }
+
+void GameManager::Forget(const Enemy& rival) { std::erase(spawned_, &rival); }
 
 void GameManager::TintFog() {
   if (fogColors.empty()) return;

@@ -50,6 +50,11 @@ class GameManager : public platform::Component {
   void OnCreate() override;
   void OnFrame() override;
 
+  /// Every rival spawned in this scene whose object still exists, in spawn order.
+  const std::vector<Enemy*>& spawned() const { return spawned_; }
+  /// A rival's object is going away: it leaves `spawned`.
+  void Forget(const Enemy& rival);
+
   void SetLevel();
   void LoadLevel();
   void Win();
@@ -61,6 +66,8 @@ class GameManager : public platform::Component {
  private:
   void ReportLevelFinished(bool won);
   void TintFog();
+
+  std::vector<Enemy*> spawned_;
 };
 
 }  // namespace game

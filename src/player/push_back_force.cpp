@@ -4,12 +4,12 @@
 #include "platform/physics/body.h"
 #include "platform/physics/collider.h"
 #include "player/player.h"
+#include "scene/layers.h"
 #include "screens/ui_manager.h"
 
 namespace game {
 
 namespace {
-constexpr int kPushBackLayer = 10;
 // The push is a force over one physics step: speed 8 gives 800, straight back.
 constexpr float kForcePerSpeed = 100.0f;
 // The zone's body recoils at 1.4 units a second per unit of speed: 11.2 at the default.
@@ -18,7 +18,7 @@ constexpr float kRecoilPerSpeed = 1.4f;
 
 void PushBackForce::OnTriggerBegin(platform::Collider& other) {
   if (UIManager::Instance->gameState() != GameState::Play) return;
-  if (player->isDead || player->isPushed || other.object().layer() != kPushBackLayer) return;
+  if (player->isDead || player->isPushed || other.object().layer() != scene::layers::kPushBack) return;
   player->isPushed = true;
   const platform::Vec3 facing = player->object().transform().Forward();
   player->rb->AddForce(-facing * speed * kForcePerSpeed);

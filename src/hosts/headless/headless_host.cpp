@@ -4,13 +4,12 @@
 #include <ostream>
 
 #include "hosts/headless/autopilot.h"
-#include "match/game_manager.h"
+#include "match/match_view.h"
 #include "platform/analytics/analytics.h"
 #include "platform/settings/settings.h"
 #include "platform/ui/button.h"
 #include "scene/content.h"
 #include "scene/scene_assembly.h"
-#include "screens/ui_manager.h"
 
 namespace hosts {
 
@@ -59,7 +58,7 @@ HeadlessHost::~HeadlessHost() {
 
 void HeadlessHost::Start() {
   engine_->LoadSceneNow(0);
-  results_.push_back({engine_->sceneLoads(), game::GameManager::Instance->levelNumber, "none", 0.0});
+  results_.push_back({engine_->sceneLoads(), game::MatchView::Now().level, "none", 0.0});
   resultShownFrame_ = -1;
 }
 
@@ -83,7 +82,7 @@ void HeadlessHost::StepFrames(int frames) {
     FeedPointer();
     engine_->RunFrame(frameSeconds());
     if (engine_->sceneLoads() != loadsBefore) {
-      results_.push_back({engine_->sceneLoads(), game::GameManager::Instance->levelNumber, "none", 0.0});
+      results_.push_back({engine_->sceneLoads(), game::MatchView::Now().level, "none", 0.0});
       resultShownFrame_ = -1;
     } else {
       TrackResult();
@@ -92,10 +91,10 @@ void HeadlessHost::StepFrames(int frames) {
 }
 
 void HeadlessHost::TrackResult() {
-  const game::UIManager* screens = game::UIManager::Instance;
+  const game::PanelView panel = game::MatchView::Now().panel;
   MatchResult& current = results_.back();
   current.seconds = engine_->time().now;
-  const bool win = screens->winPanel->activeSelf(), lose = screens->losePanel->activeSelf();
+  const bool win = panel == game::PanelView::Win, lose = panel == game::PanelView::Lose;
   if (!win && !lose) return;
   current.result = lose ? "lose" : "win";
   if (resultShownFrame_ < 0) resultShownFrame_ = static_cast<int>(engine_->time().frame);
