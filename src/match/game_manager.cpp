@@ -76,7 +76,7 @@ void GameManager::LoadLevel() {
     rival.displayName = level.names[i];
     rival.displayColor = level.enemyColors[i];
     engine().trace().Emit("spawn", {{"name", level.names[i]}});
-    if (i < 3) {
+    if (i < UIManager::kRivalBars) {
       ui.slidersColors[i]->SetColor(ToFloat(level.enemyColors[i]));
       ui.slidersText[i]->SetText(level.names[i] + " 0%");
     }

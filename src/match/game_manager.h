@@ -35,8 +35,10 @@ class GameManager : public platform::Component {
   platform::Object* camPoint = nullptr;
   platform::Renderer* fog = nullptr;
   int levelNumber = 1;
+  /// A match lasts 45 s unless the scene says otherwise [seconds].
+  static constexpr float kDefaultLevelTime = 45.0f;
   /// Length of the match countdown [seconds].
-  float levelTime = 45.0f;
+  float levelTime = kDefaultLevelTime;
   /// How long a rival's attack phase lasts [seconds].
   float attackTime = 0.0f;
   /// The pause after a rival's attack phase [seconds].

@@ -87,7 +87,7 @@ UiLayout BuildUi(Engine& e, const Content& c) {
   const float barTop = top - 250, step = ui.barHeight + 12;
   Bar(e, play, "playerBar", Vec3(-260, barTop, 0), ui.barHeight, "playerSliderText", "playerSliderColor",
       &screens.playerSliderText, &screens.playerSliderColor);
-  for (int k = 0; k < 3; ++k) {
+  for (std::size_t k = 0; k < game::UIManager::kRivalBars; ++k) {
     platform::Text* text = nullptr;
     platform::Image* image = nullptr;
     const std::string index = "[" + std::to_string(k) + "]";
