@@ -1,5 +1,6 @@
 #include "arena/ground.h"
 
+#include "match/trace_event.h"
 #include "platform/core/engine.h"
 #include "platform/physics/collider.h"
 #include "player/player.h"
@@ -15,7 +16,7 @@ void Ground::OnTriggerBegin(platform::Collider& other) {
                                                 other.object().transform().Position(),
                                                 platform::IdentityRotation());
   engine().Destroy(copy, splashLife);
-  engine().trace().Emit("splash");
+  trace::Emit(engine().trace(), trace::kSplash);
 }
 
 }  // namespace game

@@ -18,6 +18,7 @@ class Renderer;
 namespace game {
 
 class Enemy;
+struct TraceEvent;
 
 class GameManager : public platform::Component {
  public:
@@ -67,6 +68,8 @@ class GameManager : public platform::Component {
 
  private:
   void ReportLevelFinished(bool won);
+  template <typename... Values>
+  void SendReport(const TraceEvent& event, const char* report, const Values&... values);
   void TintFog();
 
   std::vector<Enemy*> spawned_;

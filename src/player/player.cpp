@@ -5,6 +5,7 @@
 
 #include "match/game_manager.h"
 #include "match/ragdoll.h"
+#include "match/trace_event.h"
 #include "platform/anim/animator.h"
 #include "platform/anim/rig_builder.h"
 #include "platform/core/engine.h"
@@ -52,9 +53,9 @@ const Quat kRightSprayPushed = platform::EulerDegrees(-160.0f, -160.0f, -90.0f);
 
 bool Playing() { return UIManager::Instance->gameState() == GameState::Play; }
 
-// Trace positions and speeds to the millimetre: enough to follow a run, short to read.
-// Adding zero turns a rounded -0 into 0.
-double Rounded(float v) { return std::round(static_cast<double>(v) * 1000.0) / 1000.0 + 0.0; }
+// Positions and speeds are traced to the millimetre: enough to follow a run, short to read.
+constexpr int kTraceDecimals = 3;
+double Traced(float v) { return platform::TraceRound(static_cast<double>(v), kTraceDecimals); }
 }  // namespace
 
 Player::Player() = default;
@@ -131,7 +132,7 @@ void Player::ApplyDive() {
   hideSplash->Play();
   speed = kDivingSpeed;
   renderer->SetEnabled(false);
-  if (begins) engine().trace().Emit("dive");
+  if (begins) trace::Emit(engine().trace(), trace::kDive);
 }
 
 void Player::ApplySurface() {
@@ -146,7 +147,7 @@ void Player::ApplySurface() {
   hideSplash->object().SetActive(false);
   hideMesh->object().SetActive(false);
   speed = kRunningSpeed;
-  engine().trace().Emit("surface");
+  trace::Emit(engine().trace(), trace::kSurface);
 }
 
 void Player::UpdateBrushHolder() {
@@ -167,8 +168,8 @@ void Player::TraceEverySecond() {
   const Vec3 p = object().transform().Position();
   const Vec3 v = rb->velocity();
   const float horizontal = std::sqrt(v.x * v.x + v.z * v.z);
-  engine().trace().Emit("player", {{"pos", {Rounded(p.x), Rounded(p.y), Rounded(p.z)}},
-                                   {"speed", Rounded(horizontal)}});
+  trace::Emit(engine().trace(), trace::kPlayer,
+              platform::TraceFields::array({Traced(p.x), Traced(p.y), Traced(p.z)}), Traced(horizontal));
 }
 
 // --- Fixed step ------------------------------------------------------------------------------
@@ -205,7 +206,7 @@ void Player::OnTriggerBegin(platform::Collider& other) {
   if (other.object().layer() != scene::layers::kRival || isDiving || isDead || !Playing()) return;
   Enemy& rival = *other.object().GetComponent<Enemy>();
   rival.KnockOut();
-  engine().trace().Emit("knockout", {{"by", "player"}, {"name", rival.displayName}});
+  trace::Emit(engine().trace(), trace::kKnockout, "player", rival.displayName);
   std::erase(GameManager::Instance->enemies, &rival);
 }
 

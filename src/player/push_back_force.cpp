@@ -1,5 +1,6 @@
 #include "player/push_back_force.h"
 
+#include "match/trace_event.h"
 #include "platform/core/engine.h"
 #include "platform/physics/body.h"
 #include "platform/physics/collider.h"
@@ -25,7 +26,7 @@ void PushBackForce::OnTriggerBegin(platform::Collider& other) {
   platform::Body& zoneBody = *other.object().parent()->GetComponent<platform::Body>();
   zoneBody.SetVelocity(-other.object().transform().Forward() * speed * kRecoilPerSpeed);
   player->SwitchPaint(false);
-  engine().trace().Emit("pushback");
+  trace::Emit(engine().trace(), trace::kPushback);
 }
 
 }  // namespace game

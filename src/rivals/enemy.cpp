@@ -2,6 +2,7 @@
 
 #include "match/game_manager.h"
 #include "match/ragdoll.h"
+#include "match/trace_event.h"
 #include "platform/anim/animator.h"
 #include "platform/core/engine.h"
 #include "platform/fx/particle_system.h"
@@ -154,14 +155,14 @@ void Enemy::RearmAttack() { SetAttackPhase(AttackPhase::Before); }
 
 void Enemy::SetAttackPhase(AttackPhase phase) {
   attackPhase_ = phase;
-  engine().trace().Emit("attack", {{"name", displayName}, {"phase", AttackPhaseName(phase)}});
+  trace::Emit(engine().trace(), trace::kAttack, displayName, AttackPhaseName(phase));
 }
 
 // --- Contacts --------------------------------------------------------------------------------
 
 void Enemy::OnTriggerBegin(platform::Collider& other) {
   if (!HitCounts(other)) return;
-  engine().trace().Emit("knockout", {{"by", "rival"}, {"name", displayName}});
+  trace::Emit(engine().trace(), trace::kKnockout, "rival", displayName);
   UIManager& screens = *UIManager::Instance;
   screens.SetGameState(GameState::Lose);
   player->KnockOut(*this);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "match/game_manager.h"
+#include "match/trace_event.h"
 #include "platform/core/engine.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
@@ -26,13 +27,28 @@ Object& Widget(Engine& e, Object& parent, const std::string& name, Vec3 at) {
   return o;
 }
 
+// A HUD widget named in the trace: each change of its text or colour is a trace line.
+void TraceChanges(platform::Text& t, const std::string& widget) {
+  t.onChanged = [widget](const platform::Text& text) {
+    game::trace::Emit(text.engine().trace(), game::trace::kText, widget, text.text());
+  };
+}
+
+void TraceChanges(platform::Image& image, const std::string& widget) {
+  image.onChanged = [widget](const platform::Image& i) {
+    const platform::Color32 c = platform::ToColor32(i.color());
+    game::trace::Emit(i.engine().trace(), game::trace::kColor, widget,
+                      platform::TraceFields::array({c.r, c.g, c.b, c.a}));
+  };
+}
+
 platform::Text& Label(Engine& e, Object& parent, const std::string& name, Vec3 at,
                       const std::string& text, float size, const std::string& traceName = "") {
   platform::Text& t = Widget(e, parent, name, at).AddComponent<platform::Text>();
   t.SetInitialText(text);
   t.fontSize = size;
   t.align = platform::TextAlign::Center;
-  t.traceName = traceName;
+  if (!traceName.empty()) TraceChanges(t, traceName);
   return t;
 }
 
@@ -50,7 +66,7 @@ void Bar(Engine& e, Object& parent, const std::string& name, Vec3 at, float heig
   *image = &bar.AddComponent<platform::Image>();
   (*image)->width = 460.0f;
   (*image)->height = height;
-  (*image)->traceName = colorTrace;
+  TraceChanges(**image, colorTrace);
   *text = &Label(e, bar, name + "-text", Vec3(0), "", height * 0.6f, textTrace);
 }
 

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "match/game_manager.h"
+#include "match/trace_event.h"
 #include "platform/core/engine.h"
 #include "platform/render/render_texture.h"
 #include "platform/render/render_world.h"
@@ -167,12 +168,12 @@ void PixelCounter::BuildLeaderBoard() const {
 }
 
 void PixelCounter::TraceStandings() const {
-  platform::Trace& trace = engine().trace();
-  if (!trace.enabled()) return;
+  platform::Trace& out = engine().trace();
+  if (!out.enabled()) return;
   platform::TraceFields entries = platform::TraceFields::array();
   for (const EnemyCounterRef& e : GameManager::Instance->leaderBoard)
     entries.push_back({{"name", e->name}, {"count", static_cast<std::int64_t>(e->count)}});
-  trace.Emit("standings", {{"length", length}, {"entries", entries}});
+  trace::Emit(out, trace::kStandings, length, entries);
 }
 
 }  // namespace game

@@ -56,7 +56,7 @@ TEST_F(MatchFlowTest, AFirstLaunchPlaysLevelOneAndShowsTheStartScreen) {
   const auto& reports = host().analytics().Reports();
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0].report, "level_started");
-  EXPECT_EQ(reports[0].level, "1");
+  EXPECT_EQ(reports[0].fields, (nlohmann::ordered_json{{"level", "1"}}));
   // Three rivals, three bars with their names at 0%, in display colours.
   EXPECT_EQ(SpawnedNames(), (std::vector<std::string>{"Ruby", "Mango", "Lime"}));
   EXPECT_EQ(match().enemies.size(), 3u);
@@ -231,9 +231,9 @@ TEST_F(MatchFlowTest, WinAndLoseSwitchTheScreensAndReportTheLevelOnce) {
     const auto& reports = host().analytics().Reports();
     ASSERT_EQ(reports.size(), 2u);
     EXPECT_EQ(reports[1].report, "level_finished");
-    EXPECT_EQ(reports[1].won, c.won);
-    EXPECT_EQ(reports[1].score, c.score);
-    EXPECT_EQ(reports[1].level, reports[0].level);
+    EXPECT_EQ(reports[1].fields["won"], c.won);
+    EXPECT_EQ(reports[1].fields["score"], c.score);
+    EXPECT_EQ(reports[1].fields["level"], reports[0].fields["level"]);
   }
 }
 

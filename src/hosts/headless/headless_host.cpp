@@ -5,6 +5,7 @@
 
 #include "hosts/headless/autopilot.h"
 #include "match/match_view.h"
+#include "match/trace_event.h"
 #include "platform/analytics/analytics.h"
 #include "platform/settings/settings.h"
 #include "platform/ui/button.h"
@@ -18,12 +19,6 @@ namespace {
 constexpr double kDefaultSceneLimit = 120.0;
 // The host presses the result screen's control this long after the screen shows [seconds].
 constexpr double kPressDelay = 1.0;
-
-platform::TraceFields ReportFields(const platform::AnalyticsReport& r) {
-  if (r.report == "level_finished")
-    return {{"report", r.report}, {"won", r.won}, {"score", r.score}, {"level", r.level}};
-  return {{"report", r.report}, {"level", r.level}};
-}
 }  // namespace
 
 HeadlessHost::HeadlessHost(HeadlessOptions options) : options_(std::move(options)) {
@@ -40,8 +35,6 @@ HeadlessHost::HeadlessHost(HeadlessOptions options) : options_(std::move(options
   engine_->UseAnalytics(*analytics_);
   engine_->trace().WriteTo(options_.trace);
   engine_->trace().KeepInMemory(options_.keepTrace);
-  analytics_->SetListener(
-      [this](const platform::AnalyticsReport& r) { engine_->trace().Emit("report", ReportFields(r)); });
   const scene::Content* content = content_.get();
   engine_->SetSceneBuilder([content](platform::Engine& e, int) { scene::BuildGameScene(e, *content); });
   const int width = options_.input ? options_.input->width : 1080;
@@ -137,12 +130,12 @@ void HeadlessHost::WriteSummary() {
   int wins = 0, losses = 0;
   for (const MatchResult& r : results_) {
     matches.push_back({{"match", r.match}, {"level", r.level}, {"result", r.result},
-                       {"seconds", std::round(r.seconds * 1000.0) / 1000.0}});
+                       {"seconds", platform::TraceRound(r.seconds, 3)}});
     wins += r.result == "win";
     losses += r.result == "lose";
   }
-  engine_->trace().Emit("summary", {{"matches", matches}, {"wins", wins}, {"losses", losses},
-                                    {"seed", options_.seed}, {"fps", options_.fps}});
+  game::trace::Emit(engine_->trace(), game::trace::kSummary, matches, wins, losses, options_.seed,
+                    options_.fps);
   if (options_.trace) options_.trace->flush();
 }
 

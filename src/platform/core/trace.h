@@ -11,6 +11,10 @@ namespace platform {
 
 using TraceFields = nlohmann::ordered_json;
 
+/// `value` rounded to `decimals` places (0 to 9), as every number the trace writes is: short to
+/// read, the same on every run, and never "-0".
+double TraceRound(double value, int decimals);
+
 class Trace {
  public:
   /// Sends lines to `out` (nullptr: nowhere). The stream must outlive the trace.
