@@ -33,6 +33,9 @@ using platform::Vec3;
 
 namespace {
 
+// Rivals stride at the rate the player's content has always had.
+constexpr float kRivalStrideRate = 2.2f;
+
 Object& Child(Engine& e, Object& parent, const char* name, Vec3 localPosition, int layer) {
   Object& o = e.CreateObject(name, &parent);
   o.transform().localPosition = localPosition;
@@ -65,10 +68,11 @@ platform::ParticleSystem& AddSpray(Engine& e, Object& parent, const char* name, 
 }
 
 // A limb swings on the character while alive (kinematic, a trigger) and hangs from the body by
-// a joint once the character is knocked out.
-Body& AddLimb(Engine& e, Object& parent, Body& torso, const char* name, Vec3 at, float length,
-              float radius, int layer, Object** out) {
-  Object& limb = Child(e, parent, name, at, layer);
+// a joint once the character is knocked out. Limbs are gear, not the painter's own layer: only a
+// rival's front may knock the player out, and an arm brushing a rival's body is no hit.
+Object& AddLimb(Engine& e, Object& parent, Body& torso, const char* name, Vec3 at, float length,
+                float radius, std::vector<Body*>& ragdoll) {
+  Object& limb = Child(e, parent, name, at, layers::kGear);
   Body::Settings s;
   s.mass = 0.2f;
   s.kinematic = true;
@@ -84,8 +88,61 @@ Body& AddLimb(Engine& e, Object& parent, Body& torso, const char* name, Vec3 at,
   j.swingLimit2 = 40.0f;
   j.twistLimit = 20.0f;
   limb.AddComponent<platform::Joint>(j);
-  *out = &limb;
-  return body;
+  ragdoll.push_back(&body);
+  return limb;
+}
+
+// A painter's legs and arms, hung from the hips at `hip` above the character's object.
+struct Limbs {
+  Object* leftLeg = nullptr;
+  Object* rightLeg = nullptr;
+  Object* leftArm = nullptr;
+  Object* rightArm = nullptr;
+};
+
+Limbs AddLimbs(Engine& e, Object& root, Body& torso, float hip, float legLength,
+               std::vector<Body*>& ragdoll) {
+  // Legs a hand apart under the hips; arms from the shoulders, 55 cm above the hips.
+  constexpr float kLegApart = 0.17f, kLegRadius = 0.1f;
+  constexpr float kShoulderApart = 0.45f, kShoulderHeight = 0.55f, kArmLength = 0.55f, kArmRadius = 0.08f;
+  const float shoulder = hip + kShoulderHeight;
+  Limbs l;
+  l.leftLeg = &AddLimb(e, root, torso, "leftLeg", Vec3(-kLegApart, hip, 0), legLength, kLegRadius, ragdoll);
+  l.rightLeg = &AddLimb(e, root, torso, "rightLeg", Vec3(kLegApart, hip, 0), legLength, kLegRadius, ragdoll);
+  l.leftArm = &AddLimb(e, root, torso, "leftArm", Vec3(-kShoulderApart, shoulder, 0), kArmLength, kArmRadius, ragdoll);
+  l.rightArm = &AddLimb(e, root, torso, "rightArm", Vec3(kShoulderApart, shoulder, 0), kArmLength, kArmRadius, ragdoll);
+  return l;
+}
+
+// --- The painters' poses -------------------------------------------------------------------
+// The animator's parts, in this order: left leg, right leg, left arm, right arm, body model.
+
+using Wave = platform::Animator::Wave;
+
+// The stride: each leg swings 35 degrees forward and back of where it hangs, the two in
+// opposite phase; the arms swing against the legs, a little less far; the body rises 4 cm on
+// every footfall, twice a stride, and never sinks below its rest.
+platform::Animator::Clip RunClip() {
+  constexpr float kLegSwing = 35.0f, kArmSwing = 28.0f, kBodyBob = 0.04f;
+  const Wave bob{kBodyBob / 2, kBodyBob / 2, 2.0f, 0.25f};
+  return {"Run",
+          {{Wave{0, kLegSwing}, {}}, {Wave{0, -kLegSwing}, {}}, {Wave{0, -kArmSwing}, {}}, {Wave{0, kArmSwing}, {}},
+           {{}, bob}}};
+}
+
+// Diving: legs straight out behind, arms straight out in front, flat in the paint.
+platform::Animator::Clip DiveClip() {
+  constexpr float kDiveLegs = 90.0f, kDiveArms = -90.0f;
+  return {"Dive", {{Wave{kDiveLegs}, {}}, {Wave{kDiveLegs}, {}}, {Wave{kDiveArms}, {}}, {Wave{kDiveArms}, {}}}};
+}
+
+// A dive overrides the stride: it comes first.
+platform::Animator& AddAnimator(Object& root, const Limbs& limbs, Object& model, float strideRate) {
+  auto& animator = root.AddComponent<platform::Animator>();
+  animator.parts = {limbs.leftLeg, limbs.rightLeg, limbs.leftArm, limbs.rightArm, &model};
+  animator.clips = {DiveClip(), RunClip()};
+  animator.cycleRate = strideRate;
+  return animator;
 }
 
 Object& BuildPlayer(Engine& e, const Content& c) {
@@ -120,26 +177,14 @@ Object& BuildPlayer(Engine& e, const Content& c) {
   player.frontCollider = &front.AddComponent<platform::BoxCollider>(p.frontTrigger.size, p.frontTrigger.center);
   player.frontCollider->SetTrigger(true);
 
-  // Limbs: legs with splash feet, and arms. They are gear, not the player's own layer: only a
-  // rival's front may knock the player out, and an arm brushing a rival's body is no hit.
-  platform::Animator::Limbs limbs;
   const float hip = p.hipHeight, leg = p.legLength;
-  Object *leftLeg = nullptr, *rightLeg = nullptr, *leftArm = nullptr, *rightArm = nullptr;
-  player.ragdoll.push_back(&AddLimb(e, root, body, "leftLeg", Vec3(-0.17f, hip, 0), leg, 0.1f, layers::kGear, &leftLeg));
-  player.ragdoll.push_back(&AddLimb(e, root, body, "rightLeg", Vec3(0.17f, hip, 0), leg, 0.1f, layers::kGear, &rightLeg));
-  player.ragdoll.push_back(&AddLimb(e, root, body, "leftArm", Vec3(-0.45f, hip + 0.55f, 0), 0.55f, 0.08f, layers::kGear, &leftArm));
-  player.ragdoll.push_back(&AddLimb(e, root, body, "rightArm", Vec3(0.45f, hip + 0.55f, 0), 0.55f, 0.08f, layers::kGear, &rightArm));
-  for (Object* legObject : {leftLeg, rightLeg}) {
+  const Limbs limbs = AddLimbs(e, root, body, hip, leg, player.ragdoll);
+  for (Object* legObject : {limbs.leftLeg, limbs.rightLeg}) {
     // The foot dips into the floor at the bottom of each stride: that contact splashes.
-    Object& foot = Child(e, *legObject, legObject == leftLeg ? "leftFoot" : "rightFoot",
+    Object& foot = Child(e, *legObject, legObject == limbs.leftLeg ? "leftFoot" : "rightFoot",
                          Vec3(0, -leg + p.footRadius * 0.5f, 0.05f), layers::kSplash);
     foot.AddComponent<platform::SphereCollider>(p.footRadius).SetTrigger(true);
   }
-  limbs.leftLeg = leftLeg;
-  limbs.rightLeg = rightLeg;
-  limbs.leftArm = leftArm;
-  limbs.rightArm = rightArm;
-  limbs.body = &model;
 
   Object& holder = Child(e, root, "brushHolder", Vec3(0.32f, hip + 0.2f, 0.4f), layers::kGear);
   holder.transform().localScale = Vec3(game::Player::kBrushHolderScale);
@@ -167,12 +212,9 @@ Object& BuildPlayer(Engine& e, const Content& c) {
   player.hideSplash = &AddSpray(e, root, "hideSplash", Vec3(0, 0.05f, 0),
                                 platform::EulerDegrees(-90, 0, 0), p.paintColor, 60.0f);
 
-  auto& animator = root.AddComponent<platform::Animator>();
-  animator.limbs = limbs;
-  animator.cycleRate = p.runCycleRate;
-  player.animator = &animator;
+  player.animator = &AddAnimator(root, limbs, model, p.runCycleRate);
   auto& rig = root.AddComponent<platform::RigBuilder>();
-  rig.arm = rightArm;
+  rig.arm = limbs.rightArm;
   rig.target = &brush;
   player.rigBuilder = &rig;
   return root;
@@ -222,21 +264,9 @@ Object& BuildRival(Engine& e, const Content& c, const RivalContent& r) {
           Vec3(shared.body.radius * 2, shared.body.height, shared.body.radius * 2), Vec3(0),
           Color32{60, 60, 70, 255});
 
-  platform::Animator::Limbs limbs;
-  const float hip = shared.hipHeight - lift, leg = shared.legLength;
-  Object *leftLeg = nullptr, *rightLeg = nullptr, *leftArm = nullptr, *rightArm = nullptr;
-  enemy.ragdoll.push_back(&AddLimb(e, root, body, "leftLeg", Vec3(-0.17f, hip, 0), leg, 0.1f, layers::kGear, &leftLeg));
-  enemy.ragdoll.push_back(&AddLimb(e, root, body, "rightLeg", Vec3(0.17f, hip, 0), leg, 0.1f, layers::kGear, &rightLeg));
-  enemy.ragdoll.push_back(&AddLimb(e, root, body, "leftArm", Vec3(-0.45f, hip + 0.55f, 0), 0.55f, 0.08f, layers::kGear, &leftArm));
-  enemy.ragdoll.push_back(&AddLimb(e, root, body, "rightArm", Vec3(0.45f, hip + 0.55f, 0), 0.55f, 0.08f, layers::kGear, &rightArm));
-  limbs.leftLeg = leftLeg;
-  limbs.rightLeg = rightLeg;
-  limbs.leftArm = leftArm;
-  limbs.rightArm = rightArm;
-  limbs.body = &model;
-  auto& animator = root.AddComponent<platform::Animator>();
-  animator.limbs = limbs;
-  enemy.animator = &animator;
+  const float hip = shared.hipHeight - lift;
+  const Limbs limbs = AddLimbs(e, root, body, hip, shared.legLength, enemy.ragdoll);
+  enemy.animator = &AddAnimator(root, limbs, model, kRivalStrideRate);
 
   Object& brush = Child(e, root, "brush", Vec3(0.32f, hip + 0.2f, 0.45f), layers::kGear);
   brush.transform().localScale = Vec3(game::Player::kBrushHolderScale);
