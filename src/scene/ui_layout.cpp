@@ -1,5 +1,6 @@
 #include "scene/ui_layout.h"
 
+#include <initializer_list>
 #include <string>
 
 #include "match/game_manager.h"
@@ -80,6 +81,31 @@ platform::Button& ResultButton(Engine& e, Object& panel, const std::string& name
   return o.AddComponent<platform::Button>();
 }
 
+struct ResultControl {
+  std::string name, label;
+  float drop;  // below the screen's centre [share of half the screen's height]
+  platform::Button** button;
+};
+
+struct ResultScreen {
+  Object* panel = nullptr;
+  Object* board = nullptr;
+};
+
+// A result screen: its title, the board of painters below it, and its controls under the board.
+ResultScreen ResultPanel(Engine& e, Object& canvas, const std::string& name, const std::string& title,
+                         const UiContent& ui, std::initializer_list<ResultControl> controls) {
+  const float top = ui.screenHeight * 0.5f;
+  ResultScreen screen;
+  screen.panel = &Panel(e, canvas, name + "Panel");
+  Label(e, *screen.panel, "title", Vec3(0, top * 0.55f, 0), title, 110.0f);
+  screen.board = &Widget(e, *screen.panel, name + "LeaderBoard", Vec3(0, top * 0.35f, 0));
+  screen.board->AddComponent<platform::VerticalList>().rowHeight = ui.rowHeight;
+  for (const ResultControl& control : controls)
+    *control.button = &ResultButton(e, *screen.panel, control.name, control.label, -top * control.drop);
+  return screen;
+}
+
 }  // namespace
 
 UiLayout BuildUi(Engine& e, const Content& c) {
@@ -114,22 +140,15 @@ UiLayout BuildUi(Engine& e, const Content& c) {
   }
   screens.playPanel = &play;
 
-  Object& win = Panel(e, canvas, "winPanel");
-  Label(e, win, "title", Vec3(0, top * 0.55f, 0), ui.winTitle, 110.0f);
-  Object& winBoard = Widget(e, win, "winLeaderBoard", Vec3(0, top * 0.35f, 0));
-  winBoard.AddComponent<platform::VerticalList>().rowHeight = ui.rowHeight;
-  screens.winLeaderBoard = &winBoard;
-  layout.next = &ResultButton(e, win, "nextButton", ui.nextLabel, -top * 0.62f);
-  layout.replay = &ResultButton(e, win, "replayButton", ui.replayLabel, -top * 0.80f);
-  screens.winPanel = &win;
-
-  Object& lose = Panel(e, canvas, "losePanel");
-  Label(e, lose, "title", Vec3(0, top * 0.55f, 0), ui.loseTitle, 110.0f);
-  Object& loseBoard = Widget(e, lose, "loseLeaderBoard", Vec3(0, top * 0.35f, 0));
-  loseBoard.AddComponent<platform::VerticalList>().rowHeight = ui.rowHeight;
-  screens.loseLeaderBoard = &loseBoard;
-  layout.restart = &ResultButton(e, lose, "restartButton", ui.restartLabel, -top * 0.62f);
-  screens.losePanel = &lose;
+  const ResultScreen win = ResultPanel(e, canvas, "win", ui.winTitle, ui,
+                                       {{"nextButton", ui.nextLabel, 0.62f, &layout.next},
+                                        {"replayButton", ui.replayLabel, 0.80f, &layout.replay}});
+  screens.winPanel = win.panel;
+  screens.winLeaderBoard = win.board;
+  const ResultScreen lose =
+      ResultPanel(e, canvas, "lose", ui.loseTitle, ui, {{"restartButton", ui.restartLabel, 0.62f, &layout.restart}});
+  screens.losePanel = lose.panel;
+  screens.loseLeaderBoard = lose.board;
 
   screens.sliderPrefab = &c.boardRowTemplate;
   return layout;

@@ -93,26 +93,25 @@ void UIManager::SetPanel(GameState state) {
       StartPlay();
       break;
     case GameState::Win:
-      ShowPanel(winPanel, "win");
-      if (!boardBuilt_) {
-        boardBuilt_ = true;
-        BuildFullBoard(*winLeaderBoard);
-        TraceBoard("win", *winLeaderBoard);
-      }
+      ShowResult(winPanel, *winLeaderBoard, "win", false);
       break;
     case GameState::Lose:
-      ShowPanel(losePanel, "lose");
-      if (!boardBuilt_) {
-        boardBuilt_ = true;
-        if (hideLoseLeaderBoard)
-          BuildSingleRow(*loseLeaderBoard);
-        else
-          BuildFullBoard(*loseLeaderBoard);
-        TraceBoard("lose", *loseLeaderBoard);
-      }
+      ShowResult(losePanel, *loseLeaderBoard, "lose", hideLoseLeaderBoard);
       break;
   }
   SetGameState(state);
+}
+
+// A result screen, with its board built the first time either result screen shows.
+void UIManager::ShowResult(Object* panel, Object& board, const char* name, bool playerOnly) {
+  ShowPanel(panel, name);
+  if (boardBuilt_) return;
+  boardBuilt_ = true;
+  if (playerOnly)
+    BuildSingleRow(board);
+  else
+    BuildFullBoard(board);
+  TraceBoard(name, board);
 }
 
 void UIManager::StartPlay() {

@@ -67,6 +67,7 @@ class UIManager : public platform::Component {
 
  private:
   void ShowPanel(platform::Object* panel, const char* traceName);
+  void ShowResult(platform::Object* panel, platform::Object& board, const char* name, bool playerOnly);
   void StartPlay();
   void CountDown();
   void DecideEnd();
