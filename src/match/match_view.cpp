@@ -23,29 +23,22 @@ PanelView ShownPanel(const UIManager& screens) {
   return PanelView::None;
 }
 
+PainterView Painter(const platform::Object& body, const std::string& name, platform::Color32 color,
+                    float speed, bool knockedOut) {
+  const platform::Transform& t = body.transform();
+  return {.name = name, .color = color, .position = t.Position(), .forward = t.Forward(),
+          .speed = speed, .knockedOut = knockedOut};
+}
+
 PainterView ViewOf(const Player& player, const Level& level) {
-  const platform::Transform& t = player.object().transform();
-  PainterView v;
-  v.name = level.playerName;
-  v.color = level.mainColor;
-  v.position = t.Position();
-  v.forward = t.Forward();
-  v.speed = player.speed;
-  v.knockedOut = player.isDead;
+  PainterView v = Painter(player.object(), level.playerName, level.mainColor, player.speed, player.isDead);
   v.diving = player.isDiving;
   return v;
 }
 
 PainterView ViewOf(const Enemy& rival) {
-  const platform::Transform& t = rival.object().transform();
-  PainterView v;
-  v.name = rival.displayName;
-  v.color = rival.displayColor;
-  v.position = t.Position();
-  v.forward = t.Forward();
-  v.speed = rival.agent->settings().speed;
-  v.knockedOut = rival.isDead;
-  return v;
+  return Painter(rival.object(), rival.displayName, rival.displayColor, rival.agent->settings().speed,
+                 rival.isDead);
 }
 
 std::vector<StandingView> Standings(const GameManager& match, const Level& level) {

@@ -1,6 +1,7 @@
 #pragma once
 // The match trace: one JSON object per line, stamped with the match (scene load), the frame and
-// the game time. Game code and widgets emit events; the host decides where they go.
+// the game time. The game emits its events (declared in match/trace_event.h); the host decides
+// where they go.
 #include <iosfwd>
 #include <string_view>
 #include <vector>
