@@ -1,7 +1,6 @@
 #pragma once
 // The match trace: one JSON object per line, stamped with the match (scene load), the frame and
-// the game time. The game emits its events (declared in match/trace_event.h); the host decides
-// where they go.
+// the game time. The game declares and emits its events; the host decides where they go.
 #include <iosfwd>
 #include <string_view>
 #include <vector>
