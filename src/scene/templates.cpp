@@ -145,12 +145,11 @@ platform::Animator& AddAnimator(Object& root, const Limbs& limbs, Object& model,
   return animator;
 }
 
-Object& BuildPlayer(Engine& e, const Content& c) {
-  const PlayerContent& p = c.player;
-  Object& root = e.CreateObject("player");
-  root.SetLayer(layers::kPlayer);
-  root.transform().localPosition = p.spawn;
+// --- The player ----------------------------------------------------------------------------
 
+// The body the physics moves, with the player's own components on it.
+game::Player& AddPlayerBody(Object& root, const Content& c) {
+  const PlayerContent& p = c.player;
   Body::Settings bs;
   bs.mass = p.mass;
   bs.linearDamping = p.linearDamping;
@@ -165,33 +164,52 @@ Object& BuildPlayer(Engine& e, const Content& c) {
   auto& push = root.AddComponent<game::PushBackForce>();
   push.speed = c.arena.pushBackSpeed;
   push.player = &player;
+  return player;
+}
 
+// The visible capsule, and the flat disc that shows in its place while diving; returns the
+// capsule's object, which the stride bobs.
+Object& AddPlayerLooks(Engine& e, Object& root, const PlayerContent& p, game::Player& player) {
   Object& model = Child(e, root, "model", Vec3(0, p.body.height / 2, 0), layers::kPlayer);
   player.renderer = &AddLook(model, Renderer::Shape::Capsule,
                              Vec3(p.body.radius * 2, p.body.height, p.body.radius * 2), Vec3(0), p.color);
   Object& hide = Child(e, root, "hideMesh", Vec3(0, 0.02f, 0), layers::kPlayer);
   hide.SetActive(false);
   player.hideMesh = &AddLook(hide, Renderer::Shape::Sphere, Vec3(0.9f, 0.08f, 1.2f), Vec3(0), p.paintColor);
+  return model;
+}
 
+// The front that knocks rivals out.
+void AddPlayerFront(Engine& e, Object& root, const PlayerContent& p, game::Player& player) {
   Object& front = Child(e, root, "frontTrigger", Vec3(0), layers::kPlayer);
   player.frontCollider = &front.AddComponent<platform::BoxCollider>(p.frontTrigger.size, p.frontTrigger.center);
   player.frontCollider->SetTrigger(true);
+}
 
-  const float hip = p.hipHeight, leg = p.legLength;
-  const Limbs limbs = AddLimbs(e, root, body, hip, leg, player.ragdoll);
+// Legs with splash feet, and arms.
+Limbs AddPlayerLimbs(Engine& e, Object& root, const PlayerContent& p, game::Player& player) {
+  const Limbs limbs = AddLimbs(e, root, *player.rb, p.hipHeight, p.legLength, player.ragdoll);
   for (Object* legObject : {limbs.leftLeg, limbs.rightLeg}) {
     // The foot dips into the floor at the bottom of each stride: that contact splashes.
     Object& foot = Child(e, *legObject, legObject == limbs.leftLeg ? "leftFoot" : "rightFoot",
-                         Vec3(0, -leg + p.footRadius * 0.5f, 0.05f), layers::kSplash);
+                         Vec3(0, -p.legLength + p.footRadius * 0.5f, 0.05f), layers::kSplash);
     foot.AddComponent<platform::SphereCollider>(p.footRadius).SetTrigger(true);
   }
+  return limbs;
+}
 
-  Object& holder = Child(e, root, "brushHolder", Vec3(0.32f, hip + 0.2f, 0.4f), layers::kGear);
+// The brush in its holder at the right hand; returns the brush, which the arm aims at.
+Object& AddPlayerBrush(Engine& e, Object& root, const PlayerContent& p, game::Player& player) {
+  Object& holder = Child(e, root, "brushHolder", Vec3(0.32f, p.hipHeight + 0.2f, 0.4f), layers::kGear);
   holder.transform().localScale = Vec3(game::Player::kBrushHolderScale);
   holder.AddComponent<platform::BoxCollider>(Vec3(0.1f, 0.1f, 0.3f));
   Object& brush = Child(e, holder, "brush", Vec3(0, 0, 0.05f), layers::kGear);
   player.brushRenderer = &AddLook(brush, Renderer::Shape::Box, Vec3(0.12f, 0.12f, 0.32f), Vec3(0), p.brushColor);
+  return brush;
+}
 
+// The two decals (running and pushed back) and the colour reader ahead of them.
+void AddPlayerPaint(Engine& e, Object& root, const PlayerContent& p, game::Player& player) {
   Object& frontPaint = Child(e, root, "frontPaint", p.frontPaintOffset, layers::kDefault);
   player.frontPaint = &frontPaint.AddComponent<platform::PaintDecal>();
   Object& backPaint = Child(e, root, "backPaint", p.backPaintOffset, layers::kDefault);
@@ -204,36 +222,57 @@ Object& BuildPlayer(Engine& e, const Content& c) {
   Object& reader = Child(e, root, "colorReader", p.colorReaderOffset, layers::kDefault);
   player.colorReader = &reader.AddComponent<platform::ColorReader>();
   player.colorReader->SetListener([&player] { player.GetFrontColor(); });
+}
 
+// The side sprays fanning out behind, and the spray of a dive.
+void AddPlayerSprays(Engine& e, Object& root, const PlayerContent& p, game::Player& player) {
   player.leftSplash = &AddSpray(e, root, "leftSplash", Vec3(-0.35f, 0.15f, -0.2f),
                                 platform::EulerDegrees(-160, 30, -90), p.paintColor, 40.0f);
   player.rightSplash = &AddSpray(e, root, "rightSplash", Vec3(0.35f, 0.15f, -0.2f),
                                  platform::EulerDegrees(-160, -30, -90), p.paintColor, 40.0f);
   player.hideSplash = &AddSpray(e, root, "hideSplash", Vec3(0, 0.05f, 0),
                                 platform::EulerDegrees(-90, 0, 0), p.paintColor, 60.0f);
+}
 
+// The stride and the dive, and the rig that keeps the brush arm on the brush.
+void AddPlayerMotion(Object& root, const PlayerContent& p, const Limbs& limbs, Object& model,
+                     Object& brush, game::Player& player) {
   player.animator = &AddAnimator(root, limbs, model, p.runCycleRate);
   auto& rig = root.AddComponent<platform::RigBuilder>();
   rig.arm = limbs.rightArm;
   rig.target = &brush;
   player.rigBuilder = &rig;
+}
+
+Object& BuildPlayer(Engine& e, const Content& c) {
+  const PlayerContent& p = c.player;
+  Object& root = e.CreateObject("player");
+  root.SetLayer(layers::kPlayer);
+  root.transform().localPosition = p.spawn;
+  game::Player& player = AddPlayerBody(root, c);
+  Object& model = AddPlayerLooks(e, root, p, player);
+  AddPlayerFront(e, root, p, player);
+  const Limbs limbs = AddPlayerLimbs(e, root, p, player);
+  Object& brush = AddPlayerBrush(e, root, p, player);
+  AddPlayerPaint(e, root, p, player);
+  AddPlayerSprays(e, root, p, player);
+  AddPlayerMotion(root, p, limbs, model, brush, player);
   return root;
 }
 
-Object& BuildRival(Engine& e, const Content& c, const RivalContent& r) {
-  const RivalShared& shared = c.rival;
-  // The rival's object stands at its body's centre, so that a walk point drawn at its height
-  // has ground within reach below it; the agent keeps it that far above the mesh.
-  const float lift = shared.body.height / 2;
-  Object& root = e.CreateObject("rival-" + r.id);
-  root.SetLayer(layers::kRival);
-  root.transform().localPosition = r.position + Vec3(0, lift, 0);
-  root.transform().localRotation = platform::EulerDegrees(0, r.yaw, 0);
+// --- A rival ---------------------------------------------------------------------------------
 
+// The rival's object stands at its body's centre, so that a walk point drawn at its height has
+// ground within reach below it; the agent keeps it that far above the mesh.
+float RivalLift(const RivalShared& shared) { return shared.body.height / 2; }
+
+// The body the agent carries, its front, the agent and the rival's own component.
+game::Enemy& AddRivalBody(Object& root, const RivalShared& shared, const RivalContent& r) {
+  const float lift = RivalLift(shared);
   Body::Settings bs;
   bs.kinematic = true;
   bs.mass = 1.0f;
-  Body& body = root.AddComponent<Body>(bs);
+  root.AddComponent<Body>(bs);
   root.AddComponent<platform::CapsuleCollider>(shared.body.radius, shared.body.height);
   auto& front = root.AddComponent<platform::BoxCollider>(shared.frontTrigger.size,
                                                          shared.frontTrigger.center - Vec3(0, lift, 0));
@@ -258,23 +297,21 @@ Object& BuildRival(Engine& e, const Content& c, const RivalContent& r) {
   enemy.walkPointRange = r.kind.walkPointRange;
   enemy.sightRange = r.kind.sightRange;
   enemy.attackRange = r.kind.attackRange;
+  return enemy;
+}
 
-  Object& model = Child(e, root, "model", Vec3(0), layers::kGear);
-  AddLook(model, Renderer::Shape::Capsule,
-          Vec3(shared.body.radius * 2, shared.body.height, shared.body.radius * 2), Vec3(0),
-          Color32{60, 60, 70, 255});
-
-  const float hip = shared.hipHeight - lift;
-  const Limbs limbs = AddLimbs(e, root, body, hip, shared.legLength, enemy.ragdoll);
-  enemy.animator = &AddAnimator(root, limbs, model, kRivalStrideRate);
-
+// The brush at the right hand, tinted at spawn in the rival's colour.
+void AddRivalBrush(Engine& e, Object& root, float hip, game::Enemy& enemy) {
   Object& brush = Child(e, root, "brush", Vec3(0.32f, hip + 0.2f, 0.45f), layers::kGear);
   brush.transform().localScale = Vec3(game::Player::kBrushHolderScale);
   brush.AddComponent<platform::BoxCollider>(Vec3(0.12f, 0.12f, 0.32f));
   enemy.brush = &brush;
   enemy.brushRenderer = &AddLook(brush, Renderer::Shape::Box, Vec3(0.12f, 0.12f, 0.32f), Vec3(0),
                                  Color32{255, 255, 255, 255});
+}
 
+// The decal under the rival, coloured at spawn, and its side sprays.
+void AddRivalPaint(Engine& e, Object& root, float lift, const RivalContent& r, game::Enemy& enemy) {
   Object& paint = Child(e, root, "paint", Vec3(0, -lift, 0.1f), layers::kDefault);
   enemy.paint = &paint.AddComponent<platform::PaintDecal>();
   enemy.paint->radius = r.kind.paintRadius;
@@ -282,6 +319,27 @@ Object& BuildRival(Engine& e, const Content& c, const RivalContent& r) {
                                platform::EulerDegrees(-160, 30, -90), Color32{255, 255, 255, 255}, 30.0f);
   enemy.rightSplash = &AddSpray(e, root, "rightSplash", Vec3(0.35f, 0.15f - lift, -0.2f),
                                 platform::EulerDegrees(-160, -30, -90), Color32{255, 255, 255, 255}, 30.0f);
+}
+
+Object& BuildRival(Engine& e, const Content& c, const RivalContent& r) {
+  const RivalShared& shared = c.rival;
+  const float lift = RivalLift(shared);
+  Object& root = e.CreateObject("rival-" + r.id);
+  root.SetLayer(layers::kRival);
+  root.transform().localPosition = r.position + Vec3(0, lift, 0);
+  root.transform().localRotation = platform::EulerDegrees(0, r.yaw, 0);
+  game::Enemy& enemy = AddRivalBody(root, shared, r);
+
+  Object& model = Child(e, root, "model", Vec3(0), layers::kGear);
+  AddLook(model, Renderer::Shape::Capsule,
+          Vec3(shared.body.radius * 2, shared.body.height, shared.body.radius * 2), Vec3(0),
+          Color32{60, 60, 70, 255});
+  const float hip = shared.hipHeight - lift;
+  const Limbs limbs = AddLimbs(e, root, *root.GetComponent<Body>(), hip, shared.legLength, enemy.ragdoll);
+  enemy.animator = &AddAnimator(root, limbs, model, kRivalStrideRate);
+
+  AddRivalBrush(e, root, hip, enemy);
+  AddRivalPaint(e, root, lift, r, enemy);
   return root;
 }
 
