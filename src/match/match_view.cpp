@@ -33,6 +33,7 @@ PainterView Painter(const platform::Object& body, const std::string& name, platf
 PainterView ViewOf(const Player& player, const Level& level) {
   PainterView v = Painter(player.object(), level.playerName, level.mainColor, player.speed, player.isDead);
   v.diving = player.isDiving;
+  v.pushedBack = player.isPushed;
   return v;
 }
 

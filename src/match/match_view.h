@@ -30,6 +30,8 @@ struct PainterView {
   bool knockedOut = false;
   /// Hidden in its own paint (the player only).
   bool diving = false;
+  /// Thrown back by a drum and not yet slowed down (the player only).
+  bool pushedBack = false;
 };
 
 /// One line of the standings.

@@ -42,6 +42,7 @@ TEST_F(MatchViewTest, OnTheStartScreenItShowsTheLevelItsPaintersAndTheFullClock)
   EXPECT_EQ(view.playerTurnRate, player().rotationSpeed);
   EXPECT_FALSE(view.player.knockedOut);
   EXPECT_FALSE(view.player.diving);
+  EXPECT_FALSE(view.player.pushedBack);
   ASSERT_EQ(view.rivals.size(), level.names.size());
   for (std::size_t i = 0; i < view.rivals.size(); ++i) {
     EXPECT_EQ(view.rivals[i].name, level.names[i]) << i;
@@ -132,6 +133,18 @@ TEST_F(MatchViewTest, ADivingPlayerIsShownDiving) {
   Frames(1);
   ASSERT_TRUE(player().isDiving);
   EXPECT_TRUE(MatchView::Now().player.diving);
+  EXPECT_FALSE(MatchView::Now().player.pushedBack);
+}
+
+TEST_F(MatchViewTest, APlayerThrownBackByADrumIsShownPushedBack) {
+  StartHeld();
+  Play();
+  // A stride from the west drum's zone, running at it.
+  Place(player().object(), {-7.3f, 0.0f, 0.0f}, -90.0f);
+  ASSERT_TRUE(host().RunUntil([&] { return player().isPushed; }, 60));
+  EXPECT_TRUE(MatchView::Now().player.pushedBack);
+  ASSERT_TRUE(host().RunUntil([&] { return !player().isPushed; }, 300));
+  EXPECT_FALSE(MatchView::Now().player.pushedBack);
 }
 
 }  // namespace
