@@ -5,10 +5,13 @@
 #include <set>
 #include <sstream>
 
+#include "match/game_manager.h"
 #include "platform/files/text_file.h"
 #include "platform/nav/nav_world.h"
 #include "scene/json_field.h"
 #include "scene/templates.h"
+#include "screens/ui_manager.h"
+#include "territory/paint_classifier.h"
 
 namespace scene {
 
@@ -50,7 +53,7 @@ void RequireOnFloor(const JsonField& f, float x, float z, const ArenaContent& ar
 }
 
 void ReadMatch(const JsonField& f, MatchContent& m) {
-  m.levelTime = f.FloatOr("levelTime", 45.0f, 1.0f, 3600.0f);
+  m.levelTime = f.FloatOr("levelTime", game::GameManager::kDefaultLevelTime, 1.0f, 3600.0f);
   m.attackTime = f["attackTime"].Float(0.0f, 60.0f);
   m.peaceTime = f["peaceTime"].Float(0.0f, 60.0f);
   const JsonField fog = f["fogColors"];
@@ -252,13 +255,19 @@ void ReadLevel(const JsonField& f, const Content& c, game::Level& level, std::ve
   if (f.Has("peaceTime")) level.peaceTime = f["peaceTime"].Float(0.0f, 60.0f);
   const JsonField enemies = f["enemies"];
   const std::size_t rivals = enemies.Size();
-  if (rivals < 3) enemies.Fail("has " + std::to_string(rivals) + " rivals; a level needs at least 3");
-  if (rivals > static_cast<std::size_t>(platform::NavBuildSettings().maxAgents))
+  // Every rival bar of the HUD shows a rival; the floor is measured for the first places only.
+  const std::string bars = std::to_string(game::UIManager::kRivalBars);
+  const std::string counted = std::to_string(game::kCountedRivalPositions);
+  if (rivals < game::UIManager::kRivalBars)
+    enemies.Fail("has " + std::to_string(rivals) + " rivals; a level needs at least " + bars);
+  // Each rival walks as an agent of the navigation crowd, which has room for so many.
+  const std::size_t mostRivals = static_cast<std::size_t>(platform::NavBuildSettings().maxAgents);
+  if (rivals > mostRivals)
     enemies.Fail("has " + std::to_string(rivals) + " rivals; the most a level can hold is " +
-                 std::to_string(platform::NavBuildSettings().maxAgents));
-  if (rivals > 7)
+                 std::to_string(mostRivals));
+  if (rivals > game::kCountedRivalPositions)
     warnings.push_back(f.file() + ": " + enemies.path() + ": " + std::to_string(rivals) +
-                       " rivals; the floor is measured for the first 7 only");
+                       " rivals; the floor is measured for the first " + counted + " only");
   for (std::size_t i = 0; i < rivals; ++i) {
     const JsonField id = enemies.At(i);
     auto it = c.rivalTemplates.find(id.Name());
@@ -288,7 +297,7 @@ void ReadLevel(const JsonField& f, const Content& c, game::Level& level, std::ve
     if (!seen.insert(level.names[i]).second)
       names.At(i).Fail("two rivals are named '" + Excerpt(level.names[i]) + "'");
   }
-  const std::size_t measured = std::min<std::size_t>(rivals, 7);
+  const std::size_t measured = std::min(rivals, game::kCountedRivalPositions);
   for (std::size_t i = 0; i < measured; ++i) {
     if (SameMap(level.enemyMapColors[i], level.mainMapColor))
       maps.At(i).Fail("same red and blue as the player's map colour");

@@ -13,6 +13,8 @@
 #include "hosts/headless/headless_host.h"
 #include "scene/content.h"
 #include "scene/content_error.h"
+#include "screens/ui_manager.h"
+#include "territory/paint_classifier.h"
 #include "support/match_fixture.h"
 
 namespace {
@@ -43,11 +45,13 @@ TEST(ContentTest, TheGamesOwnContentLoadsWithoutWarnings) {
   auto content = scene::LoadContent(BRUSHCLASH_CONTENT_DIR);
   EXPECT_GE(content->levels.size(), 12u);
   for (const game::Level& level : content->levels) {
-    EXPECT_GE(level.enemies.size(), 3u);
-    EXPECT_LE(level.enemies.size(), 7u);
+    EXPECT_GE(level.enemies.size(), game::UIManager::kRivalBars);
+    EXPECT_LE(level.enemies.size(), game::kCountedRivalPositions);
   }
   EXPECT_TRUE(content->warnings.empty()) << content->warnings.front();
-  EXPECT_EQ(content->match.levelTime, 45.0f);
+  json scene;
+  std::ifstream(std::string(BRUSHCLASH_CONTENT_DIR) + "/scene.json") >> scene;
+  EXPECT_EQ(content->match.levelTime, scene["match"]["levelTime"].get<float>());
 }
 
 TEST(ContentTest, BrokenContentIsRefusedNamingTheFileAndTheField) {

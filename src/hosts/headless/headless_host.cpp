@@ -8,13 +8,13 @@
 
 #include "hosts/headless/autopilot.h"
 #include "hosts/play/ui_canvas.h"
-#include "match/game_manager.h"
+#include "match/match_view.h"
+#include "match/trace_event.h"
 #include "platform/analytics/analytics.h"
 #include "platform/settings/settings.h"
 #include "platform/ui/button.h"
 #include "scene/content.h"
 #include "scene/scene_assembly.h"
-#include "screens/ui_manager.h"
 
 namespace hosts {
 
@@ -23,12 +23,6 @@ namespace {
 constexpr double kDefaultSceneLimit = 120.0;
 // The host presses the result screen's control this long after the screen shows [seconds].
 constexpr double kPressDelay = 1.0;
-
-platform::TraceFields ReportFields(const platform::AnalyticsReport& r) {
-  if (r.report == "level_finished")
-    return {{"report", r.report}, {"won", r.won}, {"score", r.score}, {"level", r.level}};
-  return {{"report", r.report}, {"level", r.level}};
-}
 }  // namespace
 
 HeadlessHost::HeadlessHost(HeadlessOptions options) : options_(std::move(options)) {
@@ -55,8 +49,6 @@ HeadlessHost::HeadlessHost(HeadlessOptions options) : options_(std::move(options
   engine_->UseAnalytics(*analytics_);
   engine_->trace().WriteTo(options_.trace);
   engine_->trace().KeepInMemory(options_.keepTrace);
-  analytics_->SetListener(
-      [this](const platform::AnalyticsReport& r) { engine_->trace().Emit("report", ReportFields(r)); });
   const scene::Content* content = content_.get();
   engine_->SetSceneBuilder([content](platform::Engine& e, int) { scene::BuildGameScene(e, *content); });
   const int width = options_.input ? options_.input->width : 1080;
@@ -80,7 +72,7 @@ HeadlessHost::~HeadlessHost() {
 
 void HeadlessHost::Start() {
   engine_->LoadSceneNow(0);
-  results_.push_back({engine_->sceneLoads(), game::GameManager::Instance->levelNumber, "none", 0.0});
+  results_.push_back({engine_->sceneLoads(), game::MatchView::Now().level, "none", 0.0});
   resultShownFrame_ = -1;
 }
 
@@ -130,7 +122,7 @@ void HeadlessHost::RunFrame(float seconds) {
   const int loadsBefore = engine_->sceneLoads();
   engine_->RunFrame(seconds);
   if (engine_->sceneLoads() != loadsBefore) {
-    results_.push_back({engine_->sceneLoads(), game::GameManager::Instance->levelNumber, "none", 0.0});
+    results_.push_back({engine_->sceneLoads(), game::MatchView::Now().level, "none", 0.0});
     resultShownFrame_ = -1;
   } else {
     TrackResult();
@@ -169,10 +161,10 @@ void HeadlessHost::SaveRecording() {
 }
 
 void HeadlessHost::TrackResult() {
-  const game::UIManager* screens = game::UIManager::Instance;
+  const game::PanelView panel = game::MatchView::Now().panel;
   MatchResult& current = results_.back();
   current.seconds = engine_->time().now;
-  const bool win = screens->winPanel->activeSelf(), lose = screens->losePanel->activeSelf();
+  const bool win = panel == game::PanelView::Win, lose = panel == game::PanelView::Lose;
   if (!win && !lose) return;
   current.result = lose ? "lose" : "win";
   if (resultShownFrame_ < 0) resultShownFrame_ = static_cast<int>(engine_->time().frame);
@@ -216,12 +208,12 @@ void HeadlessHost::WriteSummary() {
   int wins = 0, losses = 0;
   for (const MatchResult& r : results_) {
     matches.push_back({{"match", r.match}, {"level", r.level}, {"result", r.result},
-                       {"seconds", std::round(r.seconds * 1000.0) / 1000.0}});
+                       {"seconds", platform::TraceRound(r.seconds, 3)}});
     wins += r.result == "win";
     losses += r.result == "lose";
   }
-  engine_->trace().Emit("summary", {{"matches", matches}, {"wins", wins}, {"losses", losses},
-                                    {"seed", options_.seed}, {"fps", options_.fps}});
+  game::trace::Emit(engine_->trace(), game::trace::kSummary, matches, wins, losses, options_.seed,
+                    options_.fps);
   if (options_.trace) options_.trace->flush();
 }
 

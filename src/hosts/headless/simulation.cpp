@@ -17,9 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "hosts/headless/headless_host.h"
-#include "match/game_manager.h"
-#include "match/level.h"
-#include "platform/core/object.h"
+#include "match/match_view.h"
 #include "platform/paint/paintable_texture.h"
 #include "platform/render/render_texture.h"
 #include "platform/settings/settings.h"
@@ -315,11 +313,9 @@ SimulatedMatch SimulateMatch(const SimulationOptions& options, int level, std::u
   {
     HeadlessHost host(o);
     host.Run();
-    m = Tally(host.trace(), game::GameManager::selectedLevel->playerName, seed);
-    if (!pngFile.empty()) {
-      const auto* paint = host.engine().Find("floor")->GetComponent<platform::PaintableTexture>();
-      if (paint && paint->surface()) WriteFloorPng(*paint->surface(), pngFile);
-    }
+    const game::MatchView view = game::MatchView::Now();
+    m = Tally(host.trace(), view.player.name, seed);
+    if (!pngFile.empty() && view.floor && view.floor->surface()) WriteFloorPng(*view.floor->surface(), pngFile);
   }
   std::filesystem::remove_all(dir);
   return m;
