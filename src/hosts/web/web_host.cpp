@@ -4,11 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "match/match_view.h"
 #include "platform/core/engine.h"
 #include "platform/core/object.h"
-#include "platform/core/transform.h"
 #include "platform/ui/button.h"
-#include "player/player.h"
 #include "platform/ui/image.h"
 #include "scene/content.h"
 
@@ -116,9 +115,9 @@ std::string WebHost::LiveButtons() {
 
 std::string WebHost::PlayState() {
   nlohmann::json state = {{"time", play_.engine().time().now}, {"player", nullptr}, {"heading", nullptr}};
-  if (const game::Player* player = game::Player::Instance) {
-    const platform::Transform& t = player->object().transform();
-    const platform::Vec3 p = t.Position(), f = t.Forward();
+  const game::MatchView match = game::MatchView::Now();
+  if (match.live) {
+    const platform::Vec3 p = match.player.position, f = match.player.forward;
     state["player"] = {p.x, p.y, p.z};
     state["heading"] = {f.x, f.y, f.z};
   }
