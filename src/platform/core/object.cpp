@@ -18,14 +18,28 @@ void Object::SetLayer(int layer) {
 }
 
 bool Object::ActiveInHierarchy() const {
+  const std::uint64_t version = engine_.activityVersion();
+  if (activeCheckedAt_ != version) {
+    activeInHierarchy_ = active_ && (!parent_ || parent_->ActiveInHierarchy());
+    activeCheckedAt_ = version;
+  }
+  return activeInHierarchy_;
+}
+
+bool Object::ActiveAlongParents() const {
   for (const Object* o = this; o; o = o->parent_)
     if (!o->active_) return false;
   return true;
 }
 
-void Object::SetActive(bool on) { active_ = on; }
+void Object::SetActive(bool on) {
+  if (active_ == on) return;
+  active_ = on;
+  engine_.NoteActivityChange();
+}
 
 void Object::SetParent(Object* parent, bool keepWorld) {
+  engine_.NoteTreeChange();
   if (parent == parent_) {
     if (parent) {
       // Moving to the end keeps "last child" true for re-attached rows.
@@ -61,6 +75,7 @@ Object* Object::FindChild(std::string_view name) const {
 
 void Object::Attach(std::unique_ptr<Component> component) {
   component->object_ = this;
+  engine_.NoteActivityChange();
   Component& c = *component;
   components_.push_back(std::move(component));
   engine_.Register(c);

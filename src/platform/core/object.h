@@ -34,8 +34,11 @@ class Object {
   void SetLayer(int layer);
 
   bool activeSelf() const { return active_; }
-  /// Active, and every parent active too.
+  /// Active, and every parent active too; remembered until activity or the hierarchy changes.
   bool ActiveInHierarchy() const;
+  /// The same answer worked out afresh along the chain of parents: the plain reference the
+  /// remembered one is checked against.
+  bool ActiveAlongParents() const;
   void SetActive(bool on);
 
   Object* parent() const { return parent_; }
@@ -93,6 +96,9 @@ class Object {
   int layer_ = 0;
   bool active_ = true;
   bool destroyed_ = false;
+  // ActiveInHierarchy's answer and the engine's activity version it was worked out at.
+  mutable bool activeInHierarchy_ = false;
+  mutable std::uint64_t activeCheckedAt_ = 0;
   Object* parent_ = nullptr;
   std::vector<Object*> children_;
   std::vector<std::unique_ptr<Component>> components_;

@@ -5,6 +5,10 @@
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
@@ -96,13 +100,6 @@ struct PhysicsWorld::Simulation {
     bool operator==(const ShapeKey&) const = default;
   };
 
-  struct CachedPose;
-  // Where an object's pose entry was last found; valid only within one generation of the cache.
-  struct PoseHint {
-    CachedPose* entry = nullptr;
-    std::uint64_t generation = 0;
-  };
-
   struct ColliderRecord {
     Collider* collider = nullptr;
     Simulation* sim = nullptr;
@@ -120,7 +117,12 @@ struct PhysicsWorld::Simulation {
     // The pose version and centre the Bullet world last took.
     std::uint64_t syncedVersion = 0;
     Vec3 syncedCentre{0.0f};
-    PoseHint pose;
+    // The collider's object in the pose table.
+    int node = -1;
+    // attachedBody() and its record, as last looked up (see Lookups).
+    Body* attached = nullptr;
+    BodyRecord* attachedRecord = nullptr;
+    std::uint64_t lookedUpAt = 0;
   };
 
   struct BodyRecord {
@@ -136,11 +138,15 @@ struct PhysicsWorld::Simulation {
     // The compound's children, index for index.
     std::vector<ColliderRecord*> children;
     std::uint64_t syncedVersion = 0;
-    PoseHint pose;
+    int node = -1;
   };
 
   struct JointRecord {
     Joint* joint = nullptr;
+    int node = -1;
+    // The body on the joint's own object, as last looked up (see Lookups).
+    Body* ownBody = nullptr;
+    std::uint64_t lookedUpAt = 0;
     std::unique_ptr<btConeTwistConstraint> constraint;
     bool inWorld = false;
     bool acting = false;
@@ -170,7 +176,7 @@ struct PhysicsWorld::Simulation {
     Body* secondBody = nullptr;
   };
 
-  Simulation() {
+  explicit Simulation(Engine& e) : engine(e) {
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
     filter.sim = this;
     world.setGravity(ToBt(PhysicsWorld::kGravity));
@@ -190,6 +196,11 @@ struct PhysicsWorld::Simulation {
   }
 
   // --- Bookkeeping ----------------------------------------------------------------------
+
+  void NoteStructureChange() {
+    structureChanged = true;
+    ++structureVersion;
+  }
 
   static bool CreatedBefore(const ColliderRecord& a, const ColliderRecord& b) {
     return std::tie(a.serial, a.sequence) < std::tie(b.serial, b.sequence);
@@ -273,7 +284,7 @@ struct PhysicsWorld::Simulation {
 
   ShapeKey KeyOf(ColliderRecord& c) {
     const ColliderShape s = c.collider->shape();
-    const Vec3 scale = glm::abs(PoseEntry(c.collider->object(), &c.pose).pose.scale);
+    const Vec3 scale = glm::abs(NodeAt(c.node).pose.scale);
     ShapeKey key;
     key.kind = s.kind;
     key.axis = 0;
@@ -316,10 +327,12 @@ struct PhysicsWorld::Simulation {
     return nullptr;
   }
 
-  // An object's placement in the world, worked out the way Transform does it (so the numbers are
-  // the same to the bit) but kept from pass to pass: it is worked out again only when the
-  // object's local placement or anything above it changed. The queries of one frame mostly find
-  // nothing moved.
+  // The placement in the world of every object the Bullet world takes a pose from (a body's, a
+  // collider's, a joint's, and every object above them), worked out the way Transform does it
+  // (so the numbers are the same to the bit) and kept in one table, parents before children.
+  // At each pass every entry compares its object's local placement with the one it was worked
+  // out from, and works the world placement out again only when that or anything above it
+  // changed; the version then grows, which is how bodies and colliders tell what moved.
   struct WorldPose {
     Mat4 matrix{1.0f};
     Vec3 position{0.0f};
@@ -327,91 +340,149 @@ struct PhysicsWorld::Simulation {
     Vec3 scale{1.0f};
   };
 
-  struct CachedPose {
-    WorldPose pose;
+  struct PoseNode {
     const Object* object = nullptr;
+    const Transform* transform = nullptr;
+    // The parent's entry; -1 at the top level.
+    int above = -1;
+    // What the world placement was worked out from: the parent (which changes only with the
+    // hierarchy, when the table is made again), its entry's version and the local placement.
     const Object* parent = nullptr;
-    // The parent's entry, looked up without hashing while the parent stays the same.
-    CachedPose* above = nullptr;
+    std::uint64_t parentVersion = 0;
     Vec3 localPosition{0.0f};
     Quat localRotation = IdentityRotation();
     Vec3 localScale{1.0f};
+    WorldPose pose;
+    // 0: never worked out.
     std::uint64_t version = 0;
-    std::uint64_t parentVersion = 0;
-    std::uint64_t pass = 0;
   };
 
-  const CachedPose& PoseEntry(const Object& object, PoseHint* hint = nullptr) {
-    CachedPose* c = nullptr;
-    bool fresh = false;
-    if (hint && hint->entry && hint->generation == poseGeneration && hint->entry->object == &object) {
-      c = hint->entry;
-    } else {
-      auto [it, inserted] = poses.try_emplace(&object);
-      c = &it->second;
-      c->object = &object;
-      fresh = inserted;
-      if (hint) *hint = {c, poseGeneration};
-    }
-    if (!fresh && c->pass == pass) return *c;
-    const Object* parent = object.parent();
-    const CachedPose* above = nullptr;
-    if (parent) {
-      PoseHint up{c->above, poseGeneration};
-      above = &PoseEntry(*parent, &up);
-      c->above = up.entry;
-    }
-    const Transform& t = object.transform();
-    const bool same = !fresh && c->parent == parent &&
-                      (!above || c->parentVersion == above->version) &&
-                      c->localPosition == t.localPosition && c->localRotation == t.localRotation &&
-                      c->localScale == t.localScale;
-    c->pass = pass;
-    if (same) return *c;
-    const Mat4 local = glm::translate(Mat4(1.0f), t.localPosition) * glm::mat4_cast(t.localRotation) *
-                       glm::scale(Mat4(1.0f), t.localScale);
-    WorldPose& w = c->pose;
-    if (above) {
-      const WorldPose& p = above->pose;
-      w.matrix = p.matrix * local;
-      w.position = Vec3(p.matrix * glm::vec4(t.localPosition, 1.0f));
-      w.rotation = glm::normalize(p.rotation * t.localRotation);
-      w.scale = p.scale * t.localScale;
-    } else {
-      w.matrix = local;
-      w.position = t.localPosition;
-      w.rotation = t.localRotation;
-      w.scale = t.localScale;
-    }
-    c->parent = parent;
-    c->parentVersion = above ? above->version : 0;
-    c->localPosition = t.localPosition;
-    c->localRotation = t.localRotation;
-    c->localScale = t.localScale;
-    c->version = ++poseVersions;
-    return *c;
+  // The table lists the objects of the records there are now, under the hierarchy as it is
+  // now; it is made again when either changes. Entries of objects that stay keep what they
+  // were worked out from.
+  bool PoseTableStale() const {
+    return posesListedAt != structureVersion || posesTreeAt != engine.treeVersion();
   }
 
-  const WorldPose& PoseOf(const Object& object) { return PoseEntry(object).pose; }
+  int Listed(const Object& object, std::unordered_map<const Object*, int>& index,
+             std::unordered_map<const Object*, PoseNode>& kept) {
+    if (auto it = index.find(&object); it != index.end()) return it->second;
+    const int above = object.parent() ? Listed(*object.parent(), index, kept) : -1;
+    PoseNode node;
+    if (auto it = kept.find(&object); it != kept.end()) node = it->second;
+    node.object = &object;
+    node.transform = &object.transform();
+    node.above = above;
+    // Under another parent the world placement is worked out again.
+    if (node.parent != object.parent()) node.version = 0;
+    poseNodes.push_back(node);
+    const int at = static_cast<int>(poseNodes.size()) - 1;
+    index.emplace(&object, at);
+    return at;
+  }
 
-  // Transforms may have changed since the last pass. Objects long gone are dropped now and then.
-  void ForgetPoses() {
-    ++pass;
-    const std::size_t live = colliders.size() + bodies.size() + joints.size();
-    if (poses.size() > 8 * live + 256) {
-      poses.clear();
-      ++poseGeneration;
+  void ListPoses() {
+    // Objects are compared by address only: one destroyed since the last listing may share its
+    // address with a new one, whose entry then starts from the old numbers and is worked out
+    // again at once unless its local placement and parent are the same too, which gives the
+    // same world placement anyway.
+    std::unordered_map<const Object*, PoseNode> kept;
+    for (const PoseNode& n : poseNodes) kept.emplace(n.object, n);
+    poseNodes.clear();
+    std::unordered_map<const Object*, int> index;
+    for (auto& b : bodies) b->node = Listed(b->body->object(), index, kept);
+    for (auto& c : colliders) c->node = Listed(c->collider->object(), index, kept);
+    for (auto& j : joints) j->node = Listed(j->joint->object(), index, kept);
+    posesListedAt = structureVersion;
+    posesTreeAt = engine.treeVersion();
+  }
+
+  // Whether the transform still holds the local placement the entry was worked out from, compared
+  // as numbers are (0 and -0 are the same, NaN is never the same), all ten at once.
+  static bool SamePlacement(const PoseNode& n, const Transform& t) {
+    const Vec3& p = t.localPosition;
+    const Quat& r = t.localRotation;
+    const Vec3& s = t.localScale;
+#if defined(__SSE2__)
+    const __m128 a = _mm_cmpeq_ps(_mm_setr_ps(p.x, p.y, p.z, r.x),
+                                  _mm_setr_ps(n.localPosition.x, n.localPosition.y,
+                                              n.localPosition.z, n.localRotation.x));
+    const __m128 b = _mm_cmpeq_ps(_mm_setr_ps(r.y, r.z, r.w, s.x),
+                                  _mm_setr_ps(n.localRotation.y, n.localRotation.z,
+                                              n.localRotation.w, n.localScale.x));
+    const __m128 c = _mm_cmpeq_ps(_mm_setr_ps(s.y, s.z, s.z, s.z),
+                                  _mm_setr_ps(n.localScale.y, n.localScale.z, n.localScale.z,
+                                              n.localScale.z));
+    return _mm_movemask_ps(_mm_and_ps(_mm_and_ps(a, b), c)) == 0xF;
+#else
+    return n.localPosition == p && n.localRotation == r && n.localScale == s;
+#endif
+  }
+
+  // A pass: the poses as the transforms hold them now.
+  void ReadPoses() {
+    if (PoseTableStale()) ListPoses();
+    if (plain) {
+      ReadPosesAfresh();
+      return;
+    }
+    for (PoseNode& n : poseNodes) {
+      const PoseNode* above = n.above >= 0 ? &poseNodes[static_cast<std::size_t>(n.above)] : nullptr;
+      const Transform& t = *n.transform;
+      const bool same = n.version != 0 && (!above || n.parentVersion == above->version) &&
+                        SamePlacement(n, t);
+      if (same) continue;
+      const Mat4 local = glm::translate(Mat4(1.0f), t.localPosition) *
+                         glm::mat4_cast(t.localRotation) * glm::scale(Mat4(1.0f), t.localScale);
+      WorldPose& w = n.pose;
+      if (above) {
+        const WorldPose& p = above->pose;
+        w.matrix = p.matrix * local;
+        w.position = Vec3(p.matrix * glm::vec4(t.localPosition, 1.0f));
+        w.rotation = glm::normalize(p.rotation * t.localRotation);
+        w.scale = p.scale * t.localScale;
+      } else {
+        w.matrix = local;
+        w.position = t.localPosition;
+        w.rotation = t.localRotation;
+        w.scale = t.localScale;
+      }
+      n.parent = n.object->parent();
+      n.parentVersion = above ? above->version : 0;
+      n.localPosition = t.localPosition;
+      n.localRotation = t.localRotation;
+      n.localScale = t.localScale;
+      n.version = ++poseVersions;
     }
   }
 
-  btTransform BodyPose(BodyRecord& body) {
-    const WorldPose& w = PoseEntry(body.body->object(), &body.pose).pose;
+  // The plain path: every pose from the transform's own arithmetic, each counting as moved.
+  void ReadPosesAfresh() {
+    for (PoseNode& n : poseNodes) {
+      const Transform& t = n.object->transform();
+      n.pose.matrix = t.LocalToWorld();
+      n.pose.position = t.Position();
+      n.pose.rotation = t.Rotation();
+      n.pose.scale = t.LossyScale();
+      n.parent = n.object->parent();
+      n.parentVersion = n.above >= 0 ? NodeAt(n.above).version : 0;
+      n.localPosition = t.localPosition;
+      n.localRotation = t.localRotation;
+      n.localScale = t.localScale;
+      n.version = ++poseVersions;
+    }
+  }
+
+  const PoseNode& NodeAt(int node) const { return poseNodes[static_cast<std::size_t>(node)]; }
+
+  btTransform BodyPose(const BodyRecord& body) const {
+    const WorldPose& w = NodeAt(body.node).pose;
     return Pose(w.position, w.rotation);
   }
 
-  btTransform ColliderPose(ColliderRecord& c) {
-    const WorldPose& w = PoseEntry(c.collider->object(), &c.pose).pose;
-    return Pose(Vec3(w.matrix * glm::vec4(c.collider->shape().centre, 1.0f)), w.rotation);
+  btTransform ColliderPose(const ColliderRecord& c) const {
+    const WorldPose& w = NodeAt(c.node).pose;
+    return Pose(Vec3(w.matrix * glm::vec4(c.collider->centre, 1.0f)), w.rotation);
   }
 
   // --- Joining and leaving the Bullet world ---------------------------------------------
@@ -508,15 +579,16 @@ struct PhysicsWorld::Simulation {
   }
 
   // The joint's frame in the world: at its object, the twist axis along the frame's x.
-  btTransform JointFrame(const Joint& joint) {
-    const WorldPose& w = PoseOf(joint.object());
+  btTransform JointFrame(const JointRecord& j) const {
+    const Joint& joint = *j.joint;
+    const WorldPose& w = NodeAt(j.node).pose;
     Vec3 axis = NormalizedOrZero(joint.settings().twistAxis);
     if (axis == Vec3(0.0f)) axis = kWorldRight;
     return Pose(w.position, w.rotation * FromTo(kWorldRight, axis));
   }
 
   void StartJoint(JointRecord& j) {
-    const btTransform frame = JointFrame(*j.joint);
+    const btTransform frame = JointFrame(j);
     const btTransform inOwn = BodyPose(*j.own).inverse() * frame;
     btRigidBody& other = j.other ? *j.other->rigid : btTypedConstraint::getFixedBody();
     const btTransform inOther = j.other ? BodyPose(*j.other).inverse() * frame : frame;
@@ -535,14 +607,27 @@ struct PhysicsWorld::Simulation {
     bool trigger = false;
   };
 
-  Desire Want(const ColliderRecord& c) {
+  // What a look-up along the hierarchy depends on: the objects' parents and components (the
+  // engine's activity version) and the records there are (the structure version).
+  bool LookedUpNow(std::uint64_t& at) {
+    const std::uint64_t now = engine.activityVersion() + structureVersion;
+    if (!plain && at == now) return true;
+    at = now;
+    return false;
+  }
+
+  Desire Want(ColliderRecord& c) {
     Desire d;
     const Collider& collider = *c.collider;
     d.layer = collider.object().layer();
     d.trigger = collider.isTrigger();
     if (!collider.IsActiveAndEnabled()) return d;
-    if (Body* body = collider.attachedBody()) {
-      BodyRecord* record = Find(body);
+    if (!LookedUpNow(c.lookedUpAt)) {
+      c.attached = collider.attachedBody();
+      c.attachedRecord = c.attached ? Find(c.attached) : nullptr;
+    }
+    if (c.attached) {
+      BodyRecord* record = c.attachedRecord;
       if (!record || !record->wantParticipating) return d;
       d.body = record;
     }
@@ -596,8 +681,8 @@ struct PhysicsWorld::Simulation {
   // so the pair between the two limbs is made again under the new rule.
   void RefreshJoints() {
     for (auto& j : joints) {
-      Body* ownBody = j->joint->object().GetComponent<Body>();
-      BodyRecord* own = Find(ownBody);
+      if (!LookedUpNow(j->lookedUpAt)) j->ownBody = j->joint->object().GetComponent<Body>();
+      BodyRecord* own = Find(j->ownBody);
       const Body* connected = j->joint->settings().connectedBody;
       BodyRecord* other = Find(connected);
       const bool acting = j->joint->IsActiveAndEnabled() && own && own->wantParticipating &&
@@ -622,6 +707,7 @@ struct PhysicsWorld::Simulation {
     const bool everything = matrixChanged;
     matrixChanged = false;
     structureChanged = false;
+    placementsMoved = true;
     std::vector<std::unique_ptr<btCollisionShape>> retired;
     RefreshBodies(everything);
     RefreshColliders(everything, retired);
@@ -643,7 +729,7 @@ struct PhysicsWorld::Simulation {
   void SyncPoses(bool betweenSteps) {
     for (auto& b : bodies) {
       if (!b->inWorld) continue;
-      const CachedPose& bodyPose = PoseEntry(b->body->object(), &b->pose);
+      const PoseNode& bodyPose = NodeAt(b->node);
       const bool bodyStill = betweenSteps && bodyPose.version == b->syncedVersion;
       b->syncedVersion = bodyPose.version;
       bool childrenStill = true;
@@ -673,8 +759,8 @@ struct PhysicsWorld::Simulation {
 
   // Whether a collider's object and centre are where the last pass left them; notes them now.
   bool Still(ColliderRecord& c) {
-    const std::uint64_t version = PoseEntry(c.collider->object(), &c.pose).version;
-    const Vec3 centre = c.collider->shape().centre;
+    const std::uint64_t version = NodeAt(c.node).version;
+    const Vec3 centre = c.collider->centre;
     const bool still = version == c.syncedVersion && centre == c.syncedCentre;
     c.syncedVersion = version;
     c.syncedCentre = centre;
@@ -683,11 +769,20 @@ struct PhysicsWorld::Simulation {
 
   // Something joined, left or started taking part again since the Bullet world was last made to
   // match the scene; layers and trigger flags the queries read from the scene directly.
-  bool NeedsRefresh() const {
+  // The answer stands until activity changes or a refresh moves things.
+  bool NeedsRefresh() {
     if (structureChanged || matrixChanged) return true;
+    if (!plain && participationCheckedAt == engine.activityVersion() && !placementsMoved)
+      return participationDiffers;
+    participationDiffers = false;
     for (const auto& c : colliders)
-      if (c->collider->IsActiveAndEnabled() != (c->placement != Placement::None)) return true;
-    return false;
+      if (c->collider->IsActiveAndEnabled() != (c->placement != Placement::None)) {
+        participationDiffers = true;
+        break;
+      }
+    participationCheckedAt = engine.activityVersion();
+    placementsMoved = false;
+    return participationDiffers;
   }
 
   // --- The step -------------------------------------------------------------------------
@@ -711,6 +806,19 @@ struct PhysicsWorld::Simulation {
 
   // Dynamic bodies write their pose back, parents before children, so a child's world pose is
   // not shifted again by its parent's move.
+  // The bounds of what a step moved, in the world's order, as bringing every bound up to date
+  // would take them: only dynamic bodies move in a step, and a bound that is already up to date
+  // changes nothing in the broadphase when it is brought up to date again.
+  void UpdateMovedBounds() {
+    if (plain) {
+      world.updateAabbs();
+      return;
+    }
+    const btCollisionObjectArray& objects = world.getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i)
+      if (!objects[i]->isStaticOrKinematicObject()) world.updateSingleAabb(objects[i]);
+  }
+
   void PullMotion() {
     std::vector<std::pair<int, BodyRecord*>> order;
     for (auto& b : bodies) {
@@ -792,15 +900,14 @@ struct PhysicsWorld::Simulation {
   }
 
   void Step(float seconds) {
-    ForgetPoses();
+    ReadPoses();
     Refresh();
     SyncPoses(false);
     PushMotion();
     world.stepSimulation(seconds, 0);
     PullMotion();
-    ForgetPoses();
     // The step found its contacts before moving the bodies; queries start from where they are.
-    world.updateAabbs();
+    UpdateMovedBounds();
     const std::vector<Beginning> begun = DiffTouches(CollectTouches());
     for (const Beginning& b : begun) {
       Tell(*b.first, b.firstBody, *b.second);
@@ -811,7 +918,7 @@ struct PhysicsWorld::Simulation {
   // --- Queries --------------------------------------------------------------------------
 
   void PrepareQuery() {
-    ForgetPoses();
+    ReadPoses();
     if (NeedsRefresh()) Refresh();
     SyncPoses(true);
   }
@@ -931,6 +1038,7 @@ struct PhysicsWorld::Simulation {
 
   // --- State ----------------------------------------------------------------------------
 
+  Engine& engine;
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
@@ -941,10 +1049,19 @@ struct PhysicsWorld::Simulation {
   std::array<std::uint32_t, 32> layerMasks{};
   bool matrixChanged = false;
   bool structureChanged = false;
-  std::unordered_map<const Object*, CachedPose> poses;
-  std::uint64_t pass = 0;
+  // Grows whenever a body, collider or joint joins or leaves.
+  std::uint64_t structureVersion = 1;
+  // NeedsRefresh's last answer, the activity version it was worked out at, and whether a
+  // refresh has run since.
+  bool participationDiffers = false;
+  std::uint64_t participationCheckedAt = 0;
+  bool placementsMoved = true;
+  // The plain path: nothing is remembered from pass to pass (see SetPlainSync).
+  bool plain = false;
+  std::vector<PoseNode> poseNodes;
+  std::uint64_t posesListedAt = 0;
+  std::uint64_t posesTreeAt = 0;
   std::uint64_t poseVersions = 0;
-  std::uint64_t poseGeneration = 0;
   std::uint64_t nextSequence = 0;
 
   std::vector<std::unique_ptr<ColliderRecord>> colliders;
@@ -958,8 +1075,9 @@ struct PhysicsWorld::Simulation {
 
 // --- PhysicsWorld ------------------------------------------------------------------------
 
-// Bodies and colliders find their world through their engine; the world needs nothing from it.
-PhysicsWorld::PhysicsWorld(Engine&) : sim_(std::make_unique<Simulation>()) {}
+// Bodies and colliders find their world through their engine; the world reads from it only when
+// the hierarchy last changed.
+PhysicsWorld::PhysicsWorld(Engine& engine) : sim_(std::make_unique<Simulation>(engine)) {}
 
 PhysicsWorld::~PhysicsWorld() = default;
 
@@ -992,6 +1110,10 @@ bool PhysicsWorld::LayersCollide(int a, int b) const {
   return sim_->LayersCollide(a, b);
 }
 
+void PhysicsWorld::SetPlainSync(bool plain) { sim_->plain = plain; }
+
+bool PhysicsWorld::plainSync() const { return sim_->plain; }
+
 bool PhysicsWorld::CheckSphere(Vec3 centre, float radius, std::uint32_t layerMask) const {
   return !sim_->Overlap(centre, radius, layerMask, queriesHitTriggers, true).empty();
 }
@@ -1010,7 +1132,7 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance,
 }
 
 void PhysicsWorld::AddBody(Body& body) {
-  sim_->structureChanged = true;
+  sim_->NoteStructureChange();
   auto record = std::make_unique<Simulation::BodyRecord>();
   record->body = &body;
   record->sequence = sim_->nextSequence++;
@@ -1024,7 +1146,7 @@ void PhysicsWorld::AddBody(Body& body) {
 }
 
 void PhysicsWorld::RemoveBody(Body& body) {
-  sim_->structureChanged = true;
+  sim_->NoteStructureChange();
   Simulation& sim = *sim_;
   Simulation::BodyRecord* record = sim.Find(&body);
   if (!record) return;
@@ -1052,7 +1174,7 @@ void PhysicsWorld::RemoveBody(Body& body) {
 }
 
 void PhysicsWorld::AddCollider(Collider& collider) {
-  sim_->structureChanged = true;
+  sim_->NoteStructureChange();
   auto record = std::make_unique<Simulation::ColliderRecord>();
   record->collider = &collider;
   record->sim = sim_.get();
@@ -1063,7 +1185,7 @@ void PhysicsWorld::AddCollider(Collider& collider) {
 }
 
 void PhysicsWorld::RemoveCollider(Collider& collider) {
-  sim_->structureChanged = true;
+  sim_->NoteStructureChange();
   Simulation& sim = *sim_;
   Simulation::ColliderRecord* record = sim.Find(&collider);
   if (!record) return;
@@ -1079,14 +1201,14 @@ void PhysicsWorld::RemoveCollider(Collider& collider) {
 }
 
 void PhysicsWorld::AddJoint(Joint& joint) {
-  sim_->structureChanged = true;
+  sim_->NoteStructureChange();
   auto record = std::make_unique<Simulation::JointRecord>();
   record->joint = &joint;
   sim_->joints.push_back(std::move(record));
 }
 
 void PhysicsWorld::RemoveJoint(Joint& joint) {
-  sim_->structureChanged = true;
+  sim_->NoteStructureChange();
   Simulation& sim = *sim_;
   auto it = std::find_if(sim.joints.begin(), sim.joints.end(),
                          [&](const auto& j) { return j->joint == &joint; });
