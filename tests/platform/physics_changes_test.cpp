@@ -29,12 +29,14 @@ using platform::Vec3;
 constexpr int kCrates = 9;
 constexpr std::uint32_t kCrateMask = 1u << kCrates;
 
-// A crate on a holder at the origin, an empty shelf at x = 10 and a floor below them all.
+// A crate on a holder at the origin, an empty shelf at x = 10, a ball on another layer beside
+// it, and a floor below them all.
 struct Store {
   Engine engine;
   Object* holder = nullptr;
   Object* crate = nullptr;
   Object* shelf = nullptr;
+  Object* stray = nullptr;
   BoxCollider* box = nullptr;
 
   Store() {
@@ -49,6 +51,9 @@ struct Store {
       box = &crate->AddComponent<BoxCollider>(Vec3(1.0f));
       shelf = &e.CreateObject("shelf");
       shelf->transform().localPosition = Vec3(10.0f, 0.0f, 0.0f);
+      stray = &e.CreateObject("stray");
+      stray->transform().localPosition = Vec3(10.0f, 0.5f, 5.0f);
+      stray->AddComponent<SphereCollider>(0.3f);
     });
     engine.LoadSceneNow(0);
   }
@@ -60,6 +65,7 @@ struct Store {
 
 const Vec3 kHome(0.0f, 0.5f, 0.0f);
 const Vec3 kOnShelf(10.0f, 0.5f, 0.0f);
+const Vec3 kStray(10.0f, 0.5f, 5.0f);
 
 struct Change {
   const char* name;
@@ -93,6 +99,8 @@ const Change kChanges[] = {
      [](Store& s) { s.box->centre = Vec3(10.0f, 0.0f, 0.0f); }, kOnShelf, true, true},
     {"the crate moved to another layer", [](Store& s) { s.crate->SetLayer(0); }, kHome, false,
      false},
+    {"the stray ball moved onto the crates' layer", [](Store& s) { s.stray->SetLayer(kCrates); },
+     kStray, true, true},
     {"a second collider added on the shelf",
      [](Store& s) {
        s.shelf->SetLayer(kCrates);

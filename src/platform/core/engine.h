@@ -89,8 +89,9 @@ class Engine {
   /// Grows whenever an object is re-parented or destroyed, or a scene unloads: what a cached
   /// walk along the hierarchy depends on.
   std::uint64_t treeVersion() const { return treeVersion_; }
-  /// Grows with the tree version and whenever an object is activated or deactivated, or a
-  /// component is attached, enabled or disabled: what a cached activity look-up depends on.
+  /// Grows with the tree version and whenever an object is activated, deactivated or moved to
+  /// another layer, or a component is attached, enabled or disabled: what a cached activity
+  /// look-up depends on.
   std::uint64_t activityVersion() const { return activityVersion_; }
 
   // --- Time and things that happen later ------------------------------------------------

@@ -14,7 +14,9 @@ Object::~Object() = default;
 
 void Object::SetLayer(int layer) {
   if (layer < 0 || layer > 31) throw std::out_of_range("layer must be 0..31");
+  if (layer_ == layer) return;
   layer_ = layer;
+  engine_.NoteActivityChange();
 }
 
 bool Object::ActiveInHierarchy() const {

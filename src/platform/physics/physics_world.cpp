@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <stdexcept>
 #include <tuple>
@@ -500,12 +501,14 @@ struct PhysicsWorld::Simulation {
     object.forceActivationState(DISABLE_DEACTIVATION);
     world.addCollisionObject(&object, kAllGroups, kAllGroups);
     c.standaloneInWorld = true;
+    ++worldVersion;
   }
 
   void RemoveStandalone(ColliderRecord& c) {
     if (!c.standaloneInWorld) return;
     world.removeCollisionObject(c.standalone.get());
     c.standaloneInWorld = false;
+    ++worldVersion;
   }
 
   void RemoveConstraint(JointRecord& j) {
@@ -520,6 +523,7 @@ struct PhysicsWorld::Simulation {
     if (!b.inWorld) return;
     world.removeRigidBody(b.rigid.get());
     b.inWorld = false;
+    ++worldVersion;
   }
 
   void ClearCompound(BodyRecord& b) {
@@ -576,6 +580,7 @@ struct PhysicsWorld::Simulation {
     if (!s.useGravity) rigid.setGravity(btVector3(0, 0, 0));
     rigid.forceActivationState(DISABLE_DEACTIVATION);
     b.inWorld = true;
+    ++worldVersion;
   }
 
   // The joint's frame in the world: at its object, the twist axis along the frame's x.
@@ -967,6 +972,48 @@ struct PhysicsWorld::Simulation {
     }
   };
 
+  // The Bullet objects in the world that hold a collider on each layer, as the objects' layers
+  // are now; listed again when what is in the world or any activity or layer changes.
+  void ListOnLayers() {
+    const std::uint64_t activity = engine.activityVersion();
+    if (onLayersAt == worldVersion && onLayersActivity == activity &&
+        onLayersStructure == structureVersion)
+      return;
+    for (auto& list : onLayers) list.clear();
+    const auto add = [this](int layer, btCollisionObject* object) {
+      auto& list = onLayers[static_cast<std::size_t>(layer)];
+      if (list.empty() || list.back() != object) list.push_back(object);
+    };
+    for (auto& b : bodies)
+      if (b->inWorld)
+        for (const ColliderRecord* child : b->children) add(child->collider->object().layer(), b->rigid.get());
+    for (auto& c : colliders)
+      if (c->standaloneInWorld) add(c->collider->object().layer(), c->standalone.get());
+    onLayersAt = worldVersion;
+    onLayersActivity = activity;
+    onLayersStructure = structureVersion;
+  }
+
+  // Every collider the sphere meets, as the broadphase would find them: only objects whose
+  // bounds meet the sphere's can touch it, and each is tested as Bullet's own sphere test does.
+  void OverlapOnLayers(btCollisionObject& probe, SphereProbe& callback) {
+    ListOnLayers();
+    btVector3 lo, hi;
+    probe.getCollisionShape()->getAabb(probe.getWorldTransform(), lo, hi);
+    tested.clear();
+    for (std::uint32_t layers = callback.layerMask; layers; layers &= layers - 1) {
+      for (btCollisionObject* object : onLayers[static_cast<std::size_t>(std::countr_zero(layers))]) {
+        const btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+        if (!TestAabbAgainstAabb2(lo, hi, proxy->m_aabbMin, proxy->m_aabbMax)) continue;
+        // A body with colliders on two of the layers asked for is tested once.
+        if (std::find(tested.begin(), tested.end(), object) != tested.end()) continue;
+        tested.push_back(object);
+        if (!callback.needsCollision(const_cast<btBroadphaseProxy*>(proxy))) continue;
+        world.contactPairTest(&probe, object, callback);
+      }
+    }
+  }
+
   std::vector<ColliderRecord*> Overlap(Vec3 centre, float radius, std::uint32_t layerMask,
                                        bool hitTriggers, bool stopAtFirst) {
     PrepareQuery();
@@ -979,7 +1026,10 @@ struct PhysicsWorld::Simulation {
     callback.layerMask = layerMask;
     callback.hitTriggers = hitTriggers;
     callback.stopAtFirst = stopAtFirst;
-    world.contactTest(&probe, callback);
+    if (plain)
+      world.contactTest(&probe, callback);
+    else
+      OverlapOnLayers(probe, callback);
     std::vector<ColliderRecord*> found = std::move(callback.found);
     std::sort(found.begin(), found.end(),
               [](const ColliderRecord* x, const ColliderRecord* y) { return CreatedBefore(*x, *y); });
@@ -1051,6 +1101,14 @@ struct PhysicsWorld::Simulation {
   bool structureChanged = false;
   // Grows whenever a body, collider or joint joins or leaves.
   std::uint64_t structureVersion = 1;
+  // Grows whenever a Bullet object joins or leaves the world.
+  std::uint64_t worldVersion = 1;
+  // ListOnLayers' lists and what they were made from.
+  std::array<std::vector<btCollisionObject*>, 32> onLayers;
+  std::uint64_t onLayersAt = 0;
+  std::uint64_t onLayersActivity = 0;
+  std::uint64_t onLayersStructure = 0;
+  std::vector<const btCollisionObject*> tested;
   // NeedsRefresh's last answer, the activity version it was worked out at, and whether a
   // refresh has run since.
   bool participationDiffers = false;
