@@ -235,6 +235,33 @@ TEST(NavWorldTest, BuildingAgainReplacesTheMesh) {
   EXPECT_TRUE(scene.nav().SamplePosition(Vec3(0.0f), 0.5f, &onMesh));
 }
 
+// A bake is remembered for the next load of the same arena; whatever differs (a box, a setting)
+// bakes afresh, and going back bakes the first floor again.
+TEST(NavWorldTest, EveryBuildBakesTheFloorItIsGivenNow) {
+  NavScene scene(WalledArena());
+  const auto standsAt = [&](Vec3 at) {
+    Vec3 onMesh(0.0f);
+    return scene.nav().SamplePosition(at, 0.2f, &onMesh);
+  };
+  const Vec3 wallCentre(0.0f), nearTheWall(-2.0f, 0.0f, 0.0f);
+  EXPECT_FALSE(standsAt(wallCentre));
+  ASSERT_TRUE(scene.nav().Build({Floor()}, {}));
+  EXPECT_TRUE(standsAt(wallCentre)) << "no wall now";
+  ASSERT_TRUE(scene.nav().Build({Floor()}, {Wall()}));
+  EXPECT_FALSE(standsAt(wallCentre)) << "the wall is back";
+  NavBox moved = Wall();
+  moved.center.x = 4.0f;
+  ASSERT_TRUE(scene.nav().Build({Floor()}, {moved}));
+  EXPECT_TRUE(standsAt(wallCentre)) << "the wall moved away";
+  ASSERT_TRUE(scene.nav().Build({Floor()}, {Wall()}));
+  EXPECT_TRUE(standsAt(nearTheWall));
+  platform::NavBuildSettings wide;
+  wide.agentRadius = 1.5f;
+  ASSERT_TRUE(scene.nav().Build({Floor()}, {Wall()}, wide));
+  EXPECT_FALSE(standsAt(nearTheWall)) << "wider agents keep further from the wall";
+  EXPECT_EQ(scene.nav().settings().agentRadius, 1.5f);
+}
+
 TEST(NavWorldTest, FloorTiltedAsARampCarriesAgentsUpIt) {
   // A ramp tilted 20 degrees about z, rising toward +x, its low end dipping into the floor.
   const Quat tilt = platform::EulerDegrees(0.0f, 0.0f, 20.0f);

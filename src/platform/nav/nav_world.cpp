@@ -10,6 +10,7 @@
 #include <cstring>
 #include <glm/gtc/constants.hpp>
 #include <limits>
+#include <mutex>
 
 #include "platform/core/engine.h"
 #include "platform/nav/nav_agent.h"
@@ -40,6 +41,48 @@ struct QueryFree {
 struct CrowdFree {
   void operator()(dtCrowd* p) const { dtFreeCrowd(p); }
 };
+
+// The last mesh baked in this process and what it was baked from. Every level plays on the same
+// arena, so each scene load after the first (the next level, a restart, the next match of a
+// run) takes its mesh from here instead of baking it again. Inputs are compared bit for bit:
+// the same bits in give the same bits out.
+class LastBake {
+ public:
+  std::vector<unsigned char> Bake(const std::vector<NavBox>& walkable,
+                                  const std::vector<NavBox>& obstacles,
+                                  const NavBuildSettings& settings) {
+    static_assert(sizeof(NavBox) == 10 * sizeof(float), "a box is ten floats, no padding");
+    static_assert(sizeof(NavBuildSettings) == 14 * sizeof(float), "no padding in the settings");
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!baked_ || !Same(walkable, walkable_) || !Same(obstacles, obstacles_) ||
+        std::memcmp(&settings, &settings_, sizeof settings) != 0) {
+      tile_ = NavMeshBaker(settings).Bake(walkable, obstacles);
+      baked_ = true;
+      walkable_ = walkable;
+      obstacles_ = obstacles;
+      settings_ = settings;
+    }
+    return tile_;
+  }
+
+ private:
+  static bool Same(const std::vector<NavBox>& a, const std::vector<NavBox>& b) {
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(NavBox)) == 0);
+  }
+
+  std::mutex mutex_;
+  std::vector<NavBox> walkable_;
+  std::vector<NavBox> obstacles_;
+  NavBuildSettings settings_;
+  std::vector<unsigned char> tile_;
+  bool baked_ = false;
+};
+
+LastBake& Baked() {
+  static LastBake last;
+  return last;
+}
 
 const float* Ptr(const Vec3& v) { return &v.x; }
 float* Ptr(Vec3& v) { return &v.x; }
@@ -109,7 +152,7 @@ bool NavWorld::Build(const std::vector<NavBox>& walkable, const std::vector<NavB
   settings_ = settings;
   settings_.maxAgents = std::max(1, settings_.maxAgents);
 
-  const std::vector<unsigned char> tile = NavMeshBaker(settings_).Bake(walkable, obstacles);
+  const std::vector<unsigned char> tile = Baked().Bake(walkable, obstacles, settings_);
   if (tile.empty()) return false;
 
   std::unique_ptr<dtNavMesh, NavMeshFree> mesh(dtAllocNavMesh());
