@@ -46,6 +46,9 @@ constexpr float kBoxMargin = 0.04f;
 constexpr float kMinExtent = 0.0001f;
 // The farthest a ray looks when asked for an endless one [world units].
 constexpr float kLongestRay = 1.0e6f;
+// Contact manifolds and pair algorithms Bullet keeps ready in its pools.
+constexpr int kPooledManifolds = 512;
+constexpr int kPooledAlgorithms = 512;
 
 btVector3 ToBt(Vec3 v) { return {v.x, v.y, v.z}; }
 btQuaternion ToBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
@@ -1088,8 +1091,18 @@ struct PhysicsWorld::Simulation {
 
   // --- State ----------------------------------------------------------------------------
 
+  // Bullet's pools hold 4096 contact manifolds and as many pair algorithms, several megabytes
+  // written through at every scene load; an arena keeps a few dozen pairs, and a pool that runs
+  // out takes more from the heap, so a smaller one changes nothing but the load time.
+  static btDefaultCollisionConstructionInfo PoolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = kPooledManifolds;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = kPooledAlgorithms;
+    return info;
+  }
+
   Engine& engine;
-  btDefaultCollisionConfiguration config;
+  btDefaultCollisionConfiguration config{PoolSizes()};
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
