@@ -8,12 +8,18 @@
 #include <vector>
 
 #include "hosts/cli.h"
+#include "hosts/content_locator.h"
 #include "hosts/desktop/desktop_host.h"
 #include "hosts/headless/headless_host.h"
 #include "platform/settings/settings.h"
 #include "scene/content_error.h"
 
 namespace {
+
+// Where this build installs its content, where it was built, and the source tree's content.
+hosts::ContentPlaces BuiltInContentPlaces() {
+  return {BRUSHCLASH_INSTALLED_CONTENT, BRUSHCLASH_BUILD_DIR, BRUSHCLASH_CONTENT_DIR};
+}
 
 int Fail(const std::string& message) {
   std::cerr << "brushclash: " << message << '\n';
@@ -81,7 +87,8 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (cl.hasWindow) return HasWindow();
-    if (cl.options.contentDir.empty()) cl.options.contentDir = BRUSHCLASH_CONTENT_DIR;
+    cl.options.contentDir =
+        hosts::LocateContent(cl.options.contentDir, hosts::RunningBinary(), BuiltInContentPlaces()).string();
     if (cl.options.dataDir.empty()) cl.options.dataDir = platform::Settings::DefaultDataDir().string();
     if (cl.simulate) return RunSimulation(cl);
     if (!cl.headless) return RunDesktop(cl);

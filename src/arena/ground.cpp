@@ -17,7 +17,7 @@ void Ground::OnTriggerBegin(platform::Collider& other) {
   platform::Object& copy = engine().Instantiate(*Player::Instance->Splash,
                                                 other.object().transform().Position(),
                                                 platform::IdentityRotation());
-  engine().Destroy(copy, kSplashLife);
+  engine().Destroy(copy, splashLife);
   engine().trace().Emit("splash");
 }
 

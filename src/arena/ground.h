@@ -11,8 +11,8 @@ namespace game {
 
 class Ground : public platform::Component {
  public:
-  /// How long a splash copy lives [seconds].
-  static constexpr float kSplashLife = 0.65f;
+  /// How long a splash copy lives [seconds]; set by the scene.
+  float splashLife = 0.0f;
 
   void OnTriggerBegin(platform::Collider& other) override;
 };

@@ -183,7 +183,9 @@ void Player::OnFixedStep() {
 void Player::Move() {
   const Vec3 forward = object().transform().Forward();
   const float perSecond = speed * engine().frameDelta() * kStepsPerSecond;
-  rb->SetVelocity(Vec3(forward.x * perSecond, kDownwardSpeed, forward.z * perSecond));
+  // Driven, so that the body's damping and the floor's friction take nothing off the run; a
+  // push-back leaves the body undriven, and they slow it as they should.
+  rb->Drive(Vec3(forward.x * perSecond, kDownwardSpeed, forward.z * perSecond));
   camPoint->transform().SetPosition(object().transform().Position());
 }
 

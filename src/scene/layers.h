@@ -10,6 +10,6 @@ inline constexpr int kGround = 8;   // the floor
 inline constexpr int kWall = 9;     // walls, obstacles, drums
 inline constexpr int kPushBack = 10;
 inline constexpr int kSplash = 11;  // the player's feet
-inline constexpr int kGear = 12;    // limbs and brushes of rivals, brushes of the player
+inline constexpr int kGear = 12;    // limbs and brushes of every painter
 
 }  // namespace scene::layers

@@ -61,7 +61,7 @@ void BuildFloor(Engine& e, const ArenaContent& a, Arena& arena) {
   Object& floor = SolidBox(e, "floor", center, size, 0.0f, layers::kGround, a.floorColor);
   arena.floor = &floor;
   arena.floorRenderer = floor.GetComponent<Renderer>();
-  floor.AddComponent<game::Ground>();
+  floor.AddComponent<game::Ground>().splashLife = a.splashLife;
   auto& paint = floor.AddComponent<platform::PaintableTexture>();
   paint.floorColor = a.floorColor;
   paint.SetSize(a.paintWidth, a.paintHeight);

@@ -120,14 +120,15 @@ Object& BuildPlayer(Engine& e, const Content& c) {
   player.frontCollider = &front.AddComponent<platform::BoxCollider>(p.frontTrigger.size, p.frontTrigger.center);
   player.frontCollider->SetTrigger(true);
 
-  // Limbs: legs with splash feet, and arms.
+  // Limbs: legs with splash feet, and arms. They are gear, not the player's own layer: only a
+  // rival's front may knock the player out, and an arm brushing a rival's body is no hit.
   platform::Animator::Limbs limbs;
   const float hip = p.hipHeight, leg = p.legLength;
   Object *leftLeg = nullptr, *rightLeg = nullptr, *leftArm = nullptr, *rightArm = nullptr;
-  player.ragdoll.push_back(&AddLimb(e, root, body, "leftLeg", Vec3(-0.17f, hip, 0), leg, 0.1f, layers::kPlayer, &leftLeg));
-  player.ragdoll.push_back(&AddLimb(e, root, body, "rightLeg", Vec3(0.17f, hip, 0), leg, 0.1f, layers::kPlayer, &rightLeg));
-  player.ragdoll.push_back(&AddLimb(e, root, body, "leftArm", Vec3(-0.45f, hip + 0.55f, 0), 0.55f, 0.08f, layers::kPlayer, &leftArm));
-  player.ragdoll.push_back(&AddLimb(e, root, body, "rightArm", Vec3(0.45f, hip + 0.55f, 0), 0.55f, 0.08f, layers::kPlayer, &rightArm));
+  player.ragdoll.push_back(&AddLimb(e, root, body, "leftLeg", Vec3(-0.17f, hip, 0), leg, 0.1f, layers::kGear, &leftLeg));
+  player.ragdoll.push_back(&AddLimb(e, root, body, "rightLeg", Vec3(0.17f, hip, 0), leg, 0.1f, layers::kGear, &rightLeg));
+  player.ragdoll.push_back(&AddLimb(e, root, body, "leftArm", Vec3(-0.45f, hip + 0.55f, 0), 0.55f, 0.08f, layers::kGear, &leftArm));
+  player.ragdoll.push_back(&AddLimb(e, root, body, "rightArm", Vec3(0.45f, hip + 0.55f, 0), 0.55f, 0.08f, layers::kGear, &rightArm));
   for (Object* legObject : {leftLeg, rightLeg}) {
     // The foot dips into the floor at the bottom of each stride: that contact splashes.
     Object& foot = Child(e, *legObject, legObject == leftLeg ? "leftFoot" : "rightFoot",
@@ -254,8 +255,12 @@ Object& BuildRival(Engine& e, const Content& c, const RivalContent& r) {
   return root;
 }
 
+// The splash is placed unturned at a foot; its spray, a child, points up so the paint flies up
+// and out of the floor.
 Object& BuildSplash(Engine& e, const Content& c) {
   Object& root = e.CreateObject("splash");
+  Object& spray = e.CreateObject("spray", &root);
+  spray.transform().localRotation = platform::EulerDegrees(-90, 0, 0);
   platform::ParticleSettings s;
   s.playOnAwake = true;
   s.loop = false;
@@ -267,8 +272,7 @@ Object& BuildSplash(Engine& e, const Content& c) {
   s.startSize = 0.1f;
   s.duration = 0.1f;
   s.color = ToFloat(c.player.paintColor);
-  root.transform().localRotation = platform::EulerDegrees(-90, 0, 0);
-  root.AddComponent<platform::ParticleSystem>(s);
+  spray.AddComponent<platform::ParticleSystem>(s);
   return root;
 }
 

@@ -1,11 +1,17 @@
 // Splashes on the arena floor: the player's feet throw them up while it runs in play, each
-// touch its own, each gone 0.65 s later; other touches, other times and a push throw none.
+// touch its own, spraying up out of the floor, each gone when the content's splash life is
+// over; other touches, other times and a push throw none.
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "arena/ground.h"
+#include "platform/fx/particle_system.h"
 #include "platform/physics/collider.h"
+#include "scene/content.h"
+#include "support/floor_fixture.h"
 #include "support/player_fixture.h"
 
 namespace {
@@ -70,8 +76,27 @@ TEST_F(GroundTest, ARunningPlayersFeetThrowUpASplashAtEachTouchOfTheFloor) {
   EXPECT_EQ(Events("splash").size(), before);
 }
 
-TEST_F(GroundTest, ASplashLivesSixtyFiveHundredthsOfASecond) {
-  StartHeld();
+struct LifeCase {
+  const char* name;
+  std::optional<float> splashLife;  // written into scene.json; unset: the game's own content
+};
+
+class SplashLifeTest : public GroundTest, public ::testing::WithParamInterface<LifeCase> {};
+
+TEST_P(SplashLifeTest, ASplashLivesAsLongAsTheContentSays) {
+  const LifeCase& c = GetParam();
+  const testing_support::TempDir content;
+  if (c.splashLife) {
+    StartHeldIn(testing_support::EditedScene(content, [&](nlohmann::json& scene) {
+      scene["arena"]["splashLife"] = *c.splashLife;
+    }));
+  } else {
+    StartHeld();
+  }
+  const float life = host().content().arena.splashLife;
+  if (c.splashLife) {
+    ASSERT_EQ(life, *c.splashLife);
+  }
   Frames(1);
   Play();
   Frames(1);
@@ -82,17 +107,46 @@ TEST_F(GroundTest, ASplashLivesSixtyFiveHundredthsOfASecond) {
   const std::uint64_t serial = made[0]->serial();
   const double born = host().engine().time().now;
   int aliveFrames = 0;
-  while (host().engine().time().now < born + 0.7) {
+  while (host().engine().time().now < born + life + 0.05) {
     Frames(1);
     const double age = host().engine().time().now - born;
-    if (age < 0.65 - 1e-6) {
+    if (age < life - 1e-6) {
       EXPECT_TRUE(Alive(serial)) << "at " << age << " s";
       ++aliveFrames;
     } else {
       EXPECT_FALSE(Alive(serial)) << "at " << age << " s";
     }
   }
-  EXPECT_EQ(aliveFrames, 38);  // at 60 frames a second, the 39th frame is 0.65 s on
+  EXPECT_GT(aliveFrames, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lives, SplashLifeTest,
+                         ::testing::Values(LifeCase{"TheGamesOwn", std::nullopt}, LifeCase{"Short", 0.3f},
+                                           LifeCase{"Long", 1.5f}),
+                         [](const ::testing::TestParamInfo<LifeCase>& info) { return std::string(info.param.name); });
+
+TEST_F(GroundTest, ASplashSpraysUpAndOutOfTheFloor) {
+  StartHeld();
+  Frames(1);
+  Play();
+  Frames(1);
+  const std::vector<Object*> before = Splashes();
+  Floor().OnTriggerBegin(ColliderOf("leftFoot"));
+  const std::vector<Object*> made = MadeSince(before);
+  ASSERT_EQ(made.size(), 1u);
+  const Vec3 foot = made[0]->transform().Position();
+  const platform::ParticleSystem* spray = nullptr;
+  for (const Object* child : made[0]->children())
+    if (!spray) spray = child->GetComponent<platform::ParticleSystem>();
+  ASSERT_NE(spray, nullptr);
+  Frames(6);  // a tenth of a second
+  ASSERT_FALSE(spray->particles().empty());
+  float spreadOut = 0.0f;
+  for (const platform::Particle& p : spray->particles()) {
+    EXPECT_GT(p.position.y, foot.y + 0.01f) << "risen from the foot";
+    spreadOut = std::max(spreadOut, std::hypot(p.position.x - foot.x, p.position.z - foot.z));
+  }
+  EXPECT_GT(spreadOut, 0.02f) << "and out from the foot";
 }
 
 TEST_F(GroundTest, TwoTouchesTogetherMakeTwoSplashesEachAtItsFoot) {

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "hosts/desktop/ui_canvas.h"
+#include "hosts/play/ui_canvas.h"
 #include "hosts/desktop_window_fixture.h"
 #include "match/game_manager.h"
 #include "platform/ui/image.h"

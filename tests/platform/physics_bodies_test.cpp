@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/core/engine.h"
@@ -73,6 +74,67 @@ INSTANTIATE_TEST_SUITE_P(, PhysicsForce,
                                          ForceCase{2.5f, Vec3(100.0f, 0.0f, 50.0f), Vec3(0.0f)},
                                          ForceCase{20.0f, Vec3(0.0f, 40.0f, 0.0f),
                                                    Vec3(3.0f, -2.0f, 9.0f)}));
+
+struct DriveCase {
+  const char* name;
+  bool driven;     // Drive rather than SetVelocity before each step
+  float damping;   // the body's linear damping
+};
+
+class PhysicsDrive : public testing::TestWithParam<DriveCase> {};
+
+// A capsule pressed onto the floor and sent along it at 9 units a second before every step:
+// driven, it covers exactly 9 × step each step whatever its damping and the floor's friction;
+// merely given the velocity, damping and friction take their share. Either way, once nobody
+// drives it the body slows down.
+TEST_P(PhysicsDrive, ADrivenBodyCoversItsVelocityTimesTheStepAndSlowsOnceLeftAlone) {
+  const DriveCase& c = GetParam();
+  Engine engine;
+  Body* body = nullptr;
+  engine.SetSceneBuilder([&](Engine& e, int) {
+    MakeFloor(e);
+    Object& o = e.CreateObject("Runner");
+    o.transform().localPosition = Vec3(-5.0f, 0.0f, 0.0f);
+    body = &o.AddComponent<Body>(Body::Settings{.linearDamping = c.damping, .freezeRotation = true});
+    o.AddComponent<CapsuleCollider>(0.4f, 1.6f, 1, Vec3(0.0f, 0.8f, 0.0f));
+  });
+  engine.LoadSceneNow(0);
+  const Vec3 run(9.0f, -2.0f, 0.0f);
+  std::vector<float> covered;
+  for (int i = 0; i < 30; ++i) {
+    const float before = body->object().transform().Position().x;
+    if (c.driven)
+      body->Drive(run);
+    else
+      body->SetVelocity(run);
+    EXPECT_EQ(body->driven(), c.driven);
+    engine.RunFrame(kStep);
+    EXPECT_FALSE(body->driven()) << "a drive lasts one step";
+    covered.push_back(body->object().transform().Position().x - before);
+  }
+  // The first steps settle the capsule onto the floor.
+  float total = 0.0f;
+  for (std::size_t i = 3; i < covered.size(); ++i) {
+    total += covered[i];
+    if (c.driven) {
+      EXPECT_NEAR(covered[i], 9.0f * kStep, 1e-5f) << "step " << i;
+    }
+  }
+  const float full = 9.0f * kStep * static_cast<float>(covered.size() - 3);
+  if (!c.driven) {
+    EXPECT_LT(total, full * 0.99f) << "damping and friction take their share";
+  }
+  const float left = body->velocity().x;
+  Frames(engine, 10);
+  EXPECT_LT(body->velocity().x, left * 0.95f) << "left alone, friction and damping slow it";
+}
+
+INSTANTIATE_TEST_SUITE_P(, PhysicsDrive,
+                         testing::Values(DriveCase{"DrivenDamped", true, 0.5f},
+                                         DriveCase{"DrivenUndamped", true, 0.0f},
+                                         DriveCase{"SetDamped", false, 0.5f},
+                                         DriveCase{"SetUndamped", false, 0.0f}),
+                         [](const testing::TestParamInfo<DriveCase>& info) { return std::string(info.param.name); });
 
 TEST(PhysicsBodies, GravityPullsOnlyBodiesThatUseIt) {
   Engine engine;

@@ -2,6 +2,7 @@
 // speed in every physics step, and the position it reports once a second.
 #include <cmath>
 #include <numbers>
+#include <string>
 
 #include "platform/render/renderer.h"
 #include "support/player_fixture.h"
@@ -128,6 +129,46 @@ TEST_P(PlayerRunTest, EachPhysicsStepSetsTheVelocityToSpeedAlongTheFacingAndTwoD
 INSTANTIATE_TEST_SUITE_P(Speeds, PlayerRunTest,
                          ::testing::Values(RunCase{9.0f, 0.0f}, RunCase{9.0f, 30.0f},
                                            RunCase{12.0f, -135.0f}, RunCase{5.5f, 90.0f}));
+
+struct CoverCase {
+  const char* name;
+  bool diving;
+  float speed;  // what the character runs at: the content's 9, or 12 while diving
+};
+
+class PlayerCoverTest : public PlayerTest, public ::testing::WithParamInterface<CoverCase> {};
+
+// Nothing of the body's damping or the floor's friction is taken off the run: each physics step
+// carries the character speed × 0.02 units, and the body still moves at its speed afterwards.
+TEST_P(PlayerCoverTest, AnOpenRunCoversExactlyTheSpeedInUnitsPerSecond) {
+  const CoverCase& c = GetParam();
+  StartHeld();
+  Frames(1);
+  PlacePlayer(0.0f, -12.0f, 0.0f);  // up the open middle, clear of every drum for 2 s
+  Play();
+  testing_support::VelocityProbe& probe = AddVelocityProbe();
+  for (int frame = 0; frame < 60; ++frame) {
+    if (c.diving) player().frontColor = OwnColor();
+    Frames(1);
+  }
+  ASSERT_EQ(player().isDiving, c.diving);
+  ASSERT_EQ(player().speed, c.speed);
+  ASSERT_GE(probe.positions.size(), 40u);
+  // The first steps may still be settling the body onto the floor, or diving in.
+  for (std::size_t i = 5; i < probe.positions.size(); ++i) {
+    const Vec3 step = probe.positions[i] - probe.positions[i - 1];
+    EXPECT_NEAR(std::hypot(step.x, step.z), c.speed * 0.02f, 1e-4f) << "step " << i;
+  }
+  const Vec3 v = player().rb->velocity();
+  EXPECT_NEAR(std::hypot(v.x, v.z), c.speed, 1e-3f) << "after the physics step";
+  const auto reports = Events("player");
+  ASSERT_FALSE(reports.empty());
+  EXPECT_NEAR(reports.back()["speed"].get<double>(), c.speed, 1e-3) << "the reported speed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, PlayerCoverTest,
+                         ::testing::Values(CoverCase{"Running", false, 9.0f}, CoverCase{"Diving", true, 12.0f}),
+                         [](const ::testing::TestParamInfo<CoverCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PlayerTest, TheCharacterIsNotDrivenBeforePlayNorWhilePushed) {
   StartHeld();

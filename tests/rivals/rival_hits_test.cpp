@@ -1,4 +1,6 @@
 // A rival's touch on the player, and what is left of a rival the player has knocked out.
+#include <cmath>
+
 #include "platform/anim/animator.h"
 #include "platform/analytics/analytics.h"
 #include "platform/fx/particle_system.h"
@@ -181,6 +183,45 @@ TEST_F(RivalHitTest, ATouchByAColliderOffThePlayersLayerDoesNothing) {
   EXPECT_FALSE(player().isDead);
   EXPECT_EQ(screens().gameState(), GameState::Play);
 }
+
+struct LimbTouch {
+  const char* name;
+  const char* limb;  // the player's limb that reaches into the rival's body
+};
+
+class RivalLimbTouchTest : public RivalHitTest, public ::testing::WithParamInterface<LimbTouch> {};
+
+// Only a rival's front knocks the player out: a rival standing beside the player, facing away,
+// with the player's arm reaching into its body, knocks nobody out either way.
+TEST_P(RivalLimbTouchTest, ThePlayersLimbInARivalsBodyKnocksNobodyOut) {
+  const LimbTouch& c = GetParam();
+  StartHeld();
+  HoldPlayer(kPlayerSpot, 0.0f);
+  game::Enemy& rival = Rival(0);
+  ParkOthers(rival);
+  const platform::Object& limb = *player().object().FindChild(c.limb);
+  const Vec3 reach = limb.transform().Position() - kPlayerSpot;
+  const float side = reach.x > 0.0f ? 1.0f : -1.0f;
+  // The rival's body (radius 0.4) takes in the arm (radius 0.08) by 5 cm, and its front points
+  // away from the player.
+  constexpr float kBodyRadius = 0.4f, kArmRadius = 0.08f, kFrontHalfWidth = 0.45f;
+  const float rivalX = reach.x + side * (kBodyRadius + kArmRadius - 0.05f);
+  PlaceRival(rival, rivalX, kPlayerSpot.z, side * 90.0f);
+  ASSERT_GT(std::abs(rivalX) - kBodyRadius, kFrontHalfWidth) << "the player's body and front stay clear";
+  Play();
+  Frames(3);
+  EXPECT_TRUE(KnockOuts("rival").empty());
+  EXPECT_TRUE(KnockOuts("player").empty());
+  EXPECT_FALSE(player().isDead);
+  EXPECT_FALSE(rival.isDead);
+  EXPECT_EQ(screens().gameState(), GameState::Play);
+}
+
+INSTANTIATE_TEST_SUITE_P(Limbs, RivalLimbTouchTest,
+                         ::testing::Values(LimbTouch{"LeftArm", "leftArm"}, LimbTouch{"RightArm", "rightArm"}),
+                         [](const ::testing::TestParamInfo<LimbTouch>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(RivalHitTest, TwoRivalsTouchingInOneStepKnockThePlayerOutOnce) {
   StartHeld();

@@ -56,6 +56,16 @@ inline std::string EditedContent(const TempDir& dir, const std::function<void(nl
   return target.string();
 }
 
+/// A copy of the game's content in `dir` whose scene.json went through `edit`; returns its folder.
+inline std::string EditedScene(const TempDir& dir, const std::function<void(nlohmann::json&)>& edit) {
+  const std::string target = EditedContent(dir, [](nlohmann::json&) {});
+  nlohmann::json scene;
+  std::ifstream(target + "/scene.json") >> scene;
+  edit(scene);
+  std::ofstream(target + "/scene.json") << scene.dump(2);
+  return target;
+}
+
 /// An 8-bit colour from a levels.json entry.
 inline platform::Color32 ColorOf(const nlohmann::json& rgba) {
   return {rgba[0].get<std::uint8_t>(), rgba[1].get<std::uint8_t>(), rgba[2].get<std::uint8_t>(),

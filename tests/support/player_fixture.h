@@ -21,11 +21,16 @@
 
 namespace testing_support {
 
-/// Records the player's body velocity in every fixed step, after the player's own fixed step.
+/// Records the player's body velocity and position in every fixed step, after the player's own
+/// fixed step and before the physics step: two positions in a row are one physics step apart.
 class VelocityProbe : public platform::Component {
  public:
   std::vector<platform::Vec3> seen;
-  void OnFixedStep() override { seen.push_back(game::Player::Instance->rb->velocity()); }
+  std::vector<platform::Vec3> positions;
+  void OnFixedStep() override {
+    seen.push_back(game::Player::Instance->rb->velocity());
+    positions.push_back(game::Player::Instance->object().transform().Position());
+  }
 };
 
 class PlayerTest : public MatchTest {

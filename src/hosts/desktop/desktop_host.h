@@ -1,15 +1,14 @@
 #pragma once
-// The desktop host: plays Brush Clash in a window. SDL2 gives the window, an OpenGL ES 3.0
-// context and the mouse and touch events; the primary pointer (left button or first finger)
-// goes to the engine in pixels from the bottom-left corner. The scene, its content, settings and
-// analytics are the headless host's, so both hosts run the same scene code; this host only
-// adds the window, the drawing and the taps on the result screens' controls.
-#include <cstdint>
+// The desktop host: plays Brush Clash in an SDL2 window. The window, its GL context, its events
+// and the real-time loop are this host's; the match session, the drawing, the pointer mapping
+// and the taps are the play code it shares with the browser host (hosts/play), and the scene,
+// its content, settings and analytics are the headless host's, so every host runs the same
+// scene code.
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "hosts/headless/headless_host.h"
+#include "hosts/play/play_host.h"
 
 namespace platform {
 class Engine;
@@ -30,14 +29,7 @@ struct DesktopOptions {
   int afterFrames = 1;
   /// Draws the lines components record to show what they see (rivals' sight and reach).
   bool gizmos = false;
-  std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-};
-
-/// The window's colour pixels, RGBA 8-bit, the top row first.
-struct WindowPixels {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> rgba;
+  std::string fontPath = PlayOptions().fontPath;
 };
 
 class DesktopHost {

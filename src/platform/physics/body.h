@@ -31,7 +31,21 @@ class Body : public Component {
 
   /// Linear velocity [world units per second].
   Vec3 velocity() const { return velocity_; }
-  void SetVelocity(Vec3 velocity) { velocity_ = velocity; }
+  /// Sets the velocity; the next step slows it by damping and friction as usual.
+  void SetVelocity(Vec3 velocity) {
+    velocity_ = velocity;
+    driven_ = false;
+  }
+  /// Sets the velocity and holds it through the next physics step: neither damping nor friction
+  /// slows a driven body in that step, so it moves exactly velocity × step unless a contact
+  /// stops it. A body driven every step runs at exactly its velocity; once nobody drives it,
+  /// damping and friction slow it again.
+  void Drive(Vec3 velocity) {
+    velocity_ = velocity;
+    driven_ = true;
+  }
+  /// Driven since the last physics step.
+  bool driven() const { return driven_; }
   /// Angular velocity [radians per second, about world axes].
   Vec3 angularVelocity() const { return angularVelocity_; }
   void SetAngularVelocity(Vec3 velocity) { angularVelocity_ = velocity; }
@@ -65,6 +79,7 @@ class Body : public Component {
   Vec3 velocity_{0.0f};
   Vec3 angularVelocity_{0.0f};
   Vec3 pendingForce_{0.0f};
+  bool driven_ = false;
 };
 
 }  // namespace platform

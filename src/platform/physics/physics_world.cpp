@@ -49,6 +49,8 @@ constexpr float kLongestRay = 1.0e6f;
 // Contact manifolds and pair algorithms Bullet keeps ready in its pools.
 constexpr int kPooledManifolds = 512;
 constexpr int kPooledAlgorithms = 512;
+// Friction of every body's surfaces: Bullet's own default, which every static collider keeps.
+constexpr float kBodyFriction = 0.5f;
 
 btVector3 ToBt(Vec3 v) { return {v.x, v.y, v.z}; }
 btQuaternion ToBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
@@ -139,6 +141,8 @@ struct PhysicsWorld::Simulation {
     bool wantParticipating = false;
     bool dirty = true;
     Body::Settings applied;
+    // Damping and friction are off for this step: the body is driven.
+    bool drivenApplied = false;
     // The compound's children, index for index.
     std::vector<ColliderRecord*> children;
     std::uint64_t syncedVersion = 0;
@@ -567,6 +571,8 @@ struct PhysicsWorld::Simulation {
     rigid.setCollisionFlags(flags);
     rigid.updateInertiaTensor();
     rigid.setDamping(s.linearDamping, s.angularDamping);
+    rigid.setFriction(kBodyFriction);
+    b.drivenApplied = false;
     rigid.setAngularFactor(s.freezeRotation ? 0.0f : 1.0f);
     int bodyFlags = rigid.getFlags() & ~BT_DISABLE_WORLD_GRAVITY;
     if (!s.useGravity) bodyFlags |= BT_DISABLE_WORLD_GRAVITY;
@@ -795,10 +801,20 @@ struct PhysicsWorld::Simulation {
 
   // --- The step -------------------------------------------------------------------------
 
+  // A driven body keeps its velocity through the step: no damping, and no friction with what
+  // it touches (friction combines by product, so one side at 0 is enough).
+  static void ApplyDrive(BodyRecord& b, bool driven) {
+    if (driven == b.drivenApplied) return;
+    b.rigid->setDamping(driven ? 0.0f : b.applied.linearDamping, b.applied.angularDamping);
+    b.rigid->setFriction(driven ? 0.0f : kBodyFriction);
+    b.drivenApplied = driven;
+  }
+
   void PushMotion() {
     for (auto& b : bodies) {
       if (!b->inWorld || b->applied.kinematic) continue;
       Body& body = *b->body;
+      ApplyDrive(*b, body.driven_);
       b->rigid->setLinearVelocity(ToBt(body.velocity_));
       b->rigid->setAngularVelocity(b->applied.freezeRotation ? btVector3(0, 0, 0)
                                                              : ToBt(body.angularVelocity_));
@@ -831,6 +847,7 @@ struct PhysicsWorld::Simulation {
     std::vector<std::pair<int, BodyRecord*>> order;
     for (auto& b : bodies) {
       b->body->pendingForce_ = Vec3(0.0f);
+      b->body->driven_ = false;
       if (b->inWorld && !b->applied.kinematic) order.emplace_back(Depth(b->body->object()), b.get());
     }
     std::stable_sort(order.begin(), order.end(),

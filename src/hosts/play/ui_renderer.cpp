@@ -1,4 +1,4 @@
-#include "hosts/desktop/ui_renderer.h"
+#include "hosts/play/ui_renderer.h"
 
 #include <GLES3/gl3.h>
 #include <stb_truetype.h>
@@ -11,8 +11,8 @@
 #include <iterator>
 #include <vector>
 
-#include "hosts/desktop/gl_program.h"
-#include "hosts/desktop/ui_canvas.h"
+#include "hosts/play/gl_program.h"
+#include "hosts/play/ui_canvas.h"
 #include "platform/core/engine.h"
 #include "platform/core/object.h"
 #include "platform/ui/image.h"

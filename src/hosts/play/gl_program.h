@@ -1,6 +1,6 @@
 #pragma once
-// One linked GLSL ES 3.00 program of the desktop renderers. Needs a current GL context for its
-// whole life.
+// One linked GLSL ES 3.00 program of the window renderers (desktop and browser). Needs a current
+// GL context for its whole life.
 #include <string>
 
 namespace hosts {

@@ -1,4 +1,4 @@
-#include "hosts/desktop/gl_program.h"
+#include "hosts/play/gl_program.h"
 
 #include <GLES3/gl3.h>
 

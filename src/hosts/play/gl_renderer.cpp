@@ -1,4 +1,4 @@
-#include "hosts/desktop/gl_renderer.h"
+#include "hosts/play/gl_renderer.h"
 
 #include <GLES3/gl3.h>
 
@@ -17,7 +17,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
-#include "hosts/desktop/gl_program.h"
+#include "hosts/play/gl_program.h"
 #include "platform/core/engine.h"
 #include "platform/core/object.h"
 #include "platform/fx/particle_system.h"

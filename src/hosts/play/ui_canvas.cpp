@@ -1,4 +1,4 @@
-#include "hosts/desktop/ui_canvas.h"
+#include "hosts/play/ui_canvas.h"
 
 #include <algorithm>
 

@@ -1,0 +1,165 @@
+#include "hosts/play/play_host.h"
+
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+#include "hosts/play/gl_renderer.h"
+#include "hosts/play/ui_renderer.h"
+#include "platform/core/engine.h"
+#include "platform/render/camera.h"
+#include "platform/render/render_world.h"
+#include "platform/ui/button.h"
+#include "scene/content.h"
+
+namespace hosts {
+
+PlayHost::PlayHost(PlayOptions options)
+    : options_(std::move(options)),
+      session_(options_.session),
+      canvas_(static_cast<float>(session_.content().ui.screenWidth),
+              static_cast<float>(session_.content().ui.screenHeight)) {}
+
+PlayHost::~PlayHost() = default;
+
+bool PlayHost::AttachWindow(PlayWindow& window, bool smoothEdges, std::string* problem) {
+  try {
+    scene_ = std::make_unique<GlRenderer>(smoothEdges);
+    ui_ = std::make_unique<UiRenderer>(options_.fontPath);
+  } catch (const std::runtime_error& e) {
+    *problem = e.what();
+    DetachWindow();
+    return false;
+  }
+  window_ = &window;
+  PrepareFrame();
+  return true;
+}
+
+void PlayHost::DetachWindow() {
+  ui_.reset();
+  scene_.reset();
+  window_ = nullptr;
+}
+
+void PlayHost::Start() { session_.Start(); }
+
+void PlayHost::PlayFrame(float seconds) {
+  TakeEvents();
+  if (quit_) return;
+  if (!paused_) {
+    if (scripted())
+      StepScripted();
+    else
+      StepLive(seconds);
+  }
+  Draw();
+}
+
+void PlayHost::StepFrames(int frames) {
+  for (int i = 0; i < frames; ++i) {
+    TakeEvents();
+    StepScripted();
+    Draw();
+  }
+}
+
+bool PlayHost::scripted() const {
+  return options_.session.autopilot || options_.session.input.has_value();
+}
+
+void PlayHost::TakeEvents() {
+  WindowEvent event;
+  while (window_ && window_->NextEvent(&event)) OnEvent(event);
+}
+
+void PlayHost::OnEvent(const WindowEvent& event) {
+  switch (event.kind) {
+    case WindowEvent::Kind::Close:
+      quit_ = true;
+      break;
+    case WindowEvent::Kind::KeyDown:
+      if (event.key == Key::Escape) quit_ = true;
+      break;
+    case WindowEvent::Kind::Focus:
+      paused_ = !event.focused;
+      break;
+    case WindowEvent::Kind::Pointer:
+      OnPointer(event.pointer);
+      break;
+  }
+}
+
+void PlayHost::OnPointer(const PointerEvent& event) {
+  if (!pointer_.Apply(event)) return;
+  // Presses land between frames, as the headless host's do.
+  if (platform::Button* b = personTaps_.Track(pointer_.held(), pointer_.position(), canvas_, engine()))
+    b->Press();
+}
+
+void PlayHost::PrepareFrame() {
+  if (window_) window_->DrawableSize(&width_, &height_);
+  width_ = std::max(width_, 1);
+  height_ = std::max(height_, 1);
+  canvas_.SetScreen(width_, height_);
+  platform::Engine& e = engine();
+  if (e.sceneLoads() == 0) return;
+  // A scripted pointer keeps the screen it was written for, and the bot the screen it was
+  // tuned on (so it plays the match it plays headless); a person's pointer has the window's.
+  if (!scripted()) e.input().SetScreen(width_, height_);
+  if (platform::Camera* camera = e.render().mainCamera())
+    camera->aspect = static_cast<float>(width_) / static_cast<float>(height_);
+  e.render().debugLines.enabled = options_.gizmos;
+}
+
+void PlayHost::StepScripted() {
+  PrepareFrame();
+  session_.StepFrames(1);
+  const platform::Input& input = engine().input();
+  UiCanvas scriptCanvas = canvas_;
+  scriptCanvas.SetScreen(input.ScreenWidth(), input.ScreenHeight());
+  const platform::Vec3 at = input.Position();
+  if (platform::Button* b = scriptTaps_.Track(input.Held(), platform::Vec2(at.x, at.y), scriptCanvas, engine()))
+    b->Press();
+}
+
+void PlayHost::StepLive(float seconds) {
+  PrepareFrame();
+  engine().input().SetPointer(pointer_.TakeHeldForFrame(), pointer_.position());
+  engine().RunFrame(seconds);
+}
+
+void PlayHost::Draw() {
+  if (!scene_) return;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  scene_->Draw(engine(), width_, height_, options_.gizmos);
+  ui_->Draw(engine(), canvas_);
+}
+
+WindowPixels PlayHost::ReadPixels() const {
+  WindowPixels out;
+  out.width = width_;
+  out.height = height_;
+  const std::size_t row = static_cast<std::size_t>(width_) * 4;
+  std::vector<std::uint8_t> bottomUp(row * static_cast<std::size_t>(height_));
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+  out.rgba.resize(bottomUp.size());
+  // GL hands rows from the bottom up; images go from the top down.
+  for (int y = 0; y < height_; ++y)
+    std::memcpy(out.rgba.data() + static_cast<std::size_t>(y) * row,
+                bottomUp.data() + static_cast<std::size_t>(height_ - 1 - y) * row, row);
+  // What was drawn is opaque, whatever the blending left in the alpha channel.
+  for (std::size_t i = 3; i < out.rgba.size(); i += 4) out.rgba[i] = 255;
+  return out;
+}
+
+std::vector<std::string> PlayHost::warnings() const {
+  std::vector<std::string> all = session_.warnings();
+  if (ui_ && !ui_->warning().empty()) all.push_back(ui_->warning());
+  return all;
+}
+
+}  // namespace hosts

@@ -1,0 +1,101 @@
+#pragma once
+// What every host that a person plays in a window shares, the desktop's and the browser's: the
+// match session (content, settings, analytics and engine, as the headless host runs them), the
+// drawing of the scene and the HUD, the mapping of the person's mouse or finger to the game's
+// pointer, the taps on the result screens' controls, and the step of one frame. The platform
+// part of a host opens the window and its GL context, turns its events into WindowEvents, owns
+// the real-time loop and presents each frame drawn here.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hosts/headless/headless_host.h"
+#include "hosts/play/play_window.h"
+#include "hosts/play/primary_pointer.h"
+#include "hosts/play/tap_tracker.h"
+#include "hosts/play/ui_canvas.h"
+
+namespace platform {
+class Engine;
+}
+
+namespace hosts {
+
+class GlRenderer;
+class UiRenderer;
+
+struct PlayOptions {
+  /// Content, data folder, seed, frame rate, and a scripted pointer or the autopilot (which
+  /// then steers instead of the person, in frames of 1/fps s).
+  HeadlessOptions session;
+  /// Draws the lines components record to show what they see (rivals' sight and reach).
+  bool gizmos = false;
+  std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+};
+
+/// The drawable's colour pixels, RGBA 8-bit, the top row first.
+struct WindowPixels {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgba;
+};
+
+class PlayHost {
+ public:
+  /// Loads the content (throws scene::ContentError) and prepares the engine; nothing drawn yet.
+  explicit PlayHost(PlayOptions options);
+  PlayHost(const PlayHost&) = delete;
+  PlayHost& operator=(const PlayHost&) = delete;
+  ~PlayHost();
+
+  /// Builds the renderers in the window's current GL context (with `smoothEdges`, the scene is
+  /// multisampled where the driver can). False, with the reason in `problem`, when the driver
+  /// refuses. The window must outlive this host or a later DetachWindow().
+  bool AttachWindow(PlayWindow& window, bool smoothEdges, std::string* problem);
+  /// Frees the renderers' GL objects while the window's context is still current.
+  void DetachWindow();
+
+  /// Loads the first scene.
+  void Start();
+  /// Reads the window's events, then runs and draws one frame: of `seconds` with the person's
+  /// pointer, or of 1/fps s when a script or the bot steers. A paused game only draws.
+  void PlayFrame(float seconds);
+  /// Runs and draws `frames` frames of 1/fps s with the scripted or autopilot pointer.
+  void StepFrames(int frames);
+  /// The window was closed or Escape pressed.
+  bool quitAsked() const { return quit_; }
+  /// The window lost focus (or the page was hidden): frames draw, the match waits.
+  bool paused() const { return paused_; }
+  /// What the drawable shows now (the last frame drawn).
+  WindowPixels ReadPixels() const;
+
+  platform::Engine& engine() { return session_.engine(); }
+  HeadlessHost& session() { return session_; }
+  /// Warnings about the content, the data folder and the font, one line each.
+  std::vector<std::string> warnings() const;
+
+ private:
+  bool scripted() const;
+  void TakeEvents();
+  void OnEvent(const WindowEvent& event);
+  void OnPointer(const PointerEvent& event);
+  void PrepareFrame();
+  void StepScripted();
+  void StepLive(float seconds);
+  void Draw();
+
+  PlayOptions options_;
+  HeadlessHost session_;
+  PlayWindow* window_ = nullptr;
+  std::unique_ptr<GlRenderer> scene_;
+  std::unique_ptr<UiRenderer> ui_;
+  UiCanvas canvas_;
+  int width_ = 1, height_ = 1;  // the drawable [pixels]
+  PrimaryPointer pointer_;
+  TapTracker personTaps_, scriptTaps_;
+  bool quit_ = false;
+  bool paused_ = false;
+};
+
+}  // namespace hosts

@@ -1,0 +1,52 @@
+#pragma once
+// What a host's platform gives the shared play code: a drawable with a current GL ES 3.0 (or
+// WebGL 2) context, and the person's events in one vocabulary. The desktop's SDL window and the
+// browser's canvas each implement it in a file of their own; everything else of a played match
+// (the frame step, the drawing, the pointer mapping, the taps) is shared.
+#include <cstdint>
+
+#include "platform/core/math.h"
+
+namespace hosts {
+
+/// One change of a mouse or a finger, in drawable pixels from the bottom-left corner, y up.
+struct PointerEvent {
+  enum class Device { Mouse, Finger };
+  enum class Phase { Down, Move, Up };
+  Device device = Device::Mouse;
+  Phase phase = Phase::Move;
+  /// Tells fingers apart while they touch; 0 for the mouse.
+  std::int64_t finger = 0;
+  platform::Vec2 position{0.0f};
+};
+
+/// Keys the game answers to.
+enum class Key { Escape, M, Other };
+
+struct WindowEvent {
+  enum class Kind {
+    /// The window is being closed (or the page left).
+    Close,
+    /// `key` went down.
+    KeyDown,
+    /// `pointer` changed: the primary (left) mouse button or a finger.
+    Pointer,
+    /// The window gained (`focused`) or lost input focus, or the page was hidden.
+    Focus,
+  };
+  Kind kind = Kind::Close;
+  Key key = Key::Other;
+  PointerEvent pointer;
+  bool focused = true;
+};
+
+class PlayWindow {
+ public:
+  virtual ~PlayWindow() = default;
+  /// The drawable's size [pixels]; more than the window's size on high-density screens.
+  virtual void DrawableSize(int* width, int* height) const = 0;
+  /// Takes the next event that arrived since the last frame; false when none is waiting.
+  virtual bool NextEvent(WindowEvent* event) = 0;
+};
+
+}  // namespace hosts
