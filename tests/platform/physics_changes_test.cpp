@@ -139,6 +139,37 @@ INSTANTIATE_TEST_SUITE_P(, PhysicsChange, testing::ValuesIn(kChanges),
                            return name;
                          });
 
+// A planner holding the scene still takes it over once; what the engine sees change still
+// reaches its queries, and once the hold ends every query takes the scene over again.
+TEST(PhysicsChanges, QueriesOfAStillSceneStillSeeActivityAndEveryMoveAfterwards) {
+  Store store;
+  auto& physics = store.engine.physics();
+  store.engine.RunFrame(0.02f);
+  {
+    const platform::PhysicsWorld::StillQueries still(physics);
+    EXPECT_TRUE(store.CrateAt(kHome));
+    EXPECT_FALSE(store.CrateAt(kOnShelf));
+    store.holder->SetActive(false);
+    EXPECT_FALSE(store.CrateAt(kHome)) << "deactivated while held";
+    store.holder->SetActive(true);
+    EXPECT_TRUE(store.CrateAt(kHome));
+    store.stray->SetLayer(kCrates);
+    EXPECT_TRUE(store.CrateAt(kStray)) << "moved to the layer while held";
+  }
+  store.holder->transform().localPosition = Vec3(10.0f, 0.0f, 0.0f);
+  EXPECT_TRUE(store.CrateAt(kOnShelf)) << "moved after the hold";
+  {
+    const platform::PhysicsWorld::StillQueries still(physics);
+    EXPECT_TRUE(store.CrateAt(kOnShelf));
+    store.engine.RunFrame(0.02f);
+    store.holder->transform().localPosition = Vec3(0.0f);
+    {
+      const platform::PhysicsWorld::StillQueries inner(physics);
+      EXPECT_TRUE(store.CrateAt(kHome)) << "a step in between: the next query takes it over";
+    }
+  }
+}
+
 // A ball resting on a crate: what happens to the crate reaches the very next step.
 struct Rest {
   Store store;

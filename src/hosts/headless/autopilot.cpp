@@ -191,6 +191,8 @@ void Autopilot::UpdateDiveRun(double now) {
 }
 
 void Autopilot::Plan(platform::Engine& engine, double now) {
+  // The bot only looks: nothing moves while it tries its ways ahead.
+  const platform::PhysicsWorld::StillQueries still(engine.physics());
   nextPlan_ = now + random_.Range(kPlanMin, kPlanMax);
   UpdateDiveRun(now);
   const platform::Transform& body = game::Player::Instance->object().transform();

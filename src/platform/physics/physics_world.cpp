@@ -925,6 +925,7 @@ struct PhysicsWorld::Simulation {
   }
 
   void Step(float seconds) {
+    stillTaken = false;
     ReadPoses();
     Refresh();
     SyncPoses(false);
@@ -943,9 +944,15 @@ struct PhysicsWorld::Simulation {
   // --- Queries --------------------------------------------------------------------------
 
   void PrepareQuery() {
+    // Held still, the scene was taken over by the first query and has not changed since; what
+    // the engine sees change (activity, layers, the hierarchy, records) still counts.
+    const std::uint64_t seen = engine.activityVersion() + structureVersion;
+    if (stillHolds > 0 && stillTaken && stillSeen == seen && !plain) return;
     ReadPoses();
     if (NeedsRefresh()) Refresh();
     SyncPoses(true);
+    stillTaken = stillHolds > 0;
+    stillSeen = engine.activityVersion() + structureVersion;
   }
 
   static bool Accepts(const ColliderRecord* c, std::uint32_t layerMask, bool hitTriggers) {
@@ -1146,6 +1153,11 @@ struct PhysicsWorld::Simulation {
   bool placementsMoved = true;
   // The plain path: nothing is remembered from pass to pass (see SetPlainSync).
   bool plain = false;
+  // Live StillQueries, whether a query has taken the scene over since the first began or the
+  // last step, and the versions it saw then.
+  int stillHolds = 0;
+  bool stillTaken = false;
+  std::uint64_t stillSeen = 0;
   std::vector<PoseNode> poseNodes;
   std::uint64_t posesListedAt = 0;
   std::uint64_t posesTreeAt = 0;
@@ -1199,6 +1211,14 @@ bool PhysicsWorld::LayersCollide(int a, int b) const {
 }
 
 void PhysicsWorld::SetPlainSync(bool plain) { sim_->plain = plain; }
+
+PhysicsWorld::StillQueries::StillQueries(PhysicsWorld& world) : world_(world) {
+  ++world_.sim_->stillHolds;
+}
+
+PhysicsWorld::StillQueries::~StillQueries() {
+  if (--world_.sim_->stillHolds == 0) world_.sim_->stillTaken = false;
+}
 
 bool PhysicsWorld::plainSync() const { return sim_->plain; }
 

@@ -62,6 +62,22 @@ class PhysicsWorld {
   bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, std::uint32_t layerMask,
                RayHit* hit = nullptr) const;
 
+  /// While one lives, its owner promises that nothing moves: no transform is written and no
+  /// collider changes shape. Queries then take the scene over once, not one by one: for a
+  /// planner that tries many ways ahead between two frames. A physics step, and any change the
+  /// engine sees (activity, layers, the hierarchy, a body or collider added or removed), still
+  /// count. The plain path ignores it.
+  class StillQueries {
+   public:
+    explicit StillQueries(PhysicsWorld& world);
+    ~StillQueries();
+    StillQueries(const StillQueries&) = delete;
+    StillQueries& operator=(const StillQueries&) = delete;
+
+   private:
+    PhysicsWorld& world_;
+  };
+
   // --- The plain path (a reference) ----------------------------------------------------
   /// The plain path remembers nothing from one step or query to the next: it takes every pose
   /// afresh from the transforms, looks every body up again and brings every bound up to date.
