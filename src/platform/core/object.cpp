@@ -8,7 +8,11 @@
 namespace platform {
 
 Object::Object(Engine& engine, std::string name, std::uint64_t serial)
-    : engine_(engine), name_(std::move(name)), serial_(serial), transform_(*this) {}
+    : engine_(engine),
+      activityClock_(&engine.activityVersion_),
+      name_(std::move(name)),
+      serial_(serial),
+      transform_(*this) {}
 
 Object::~Object() = default;
 
@@ -19,12 +23,9 @@ void Object::SetLayer(int layer) {
   engine_.NoteActivityChange();
 }
 
-bool Object::ActiveInHierarchy() const {
-  const std::uint64_t version = engine_.activityVersion();
-  if (activeCheckedAt_ != version) {
-    activeInHierarchy_ = active_ && (!parent_ || parent_->ActiveInHierarchy());
-    activeCheckedAt_ = version;
-  }
+bool Object::WorkOutActiveInHierarchy() const {
+  activeInHierarchy_ = active_ && (!parent_ || parent_->ActiveInHierarchy());
+  activeCheckedAt_ = *activityClock_;
   return activeInHierarchy_;
 }
 

@@ -35,7 +35,9 @@ class Object {
 
   bool activeSelf() const { return active_; }
   /// Active, and every parent active too; remembered until activity or the hierarchy changes.
-  bool ActiveInHierarchy() const;
+  bool ActiveInHierarchy() const {
+    return activeCheckedAt_ == *activityClock_ ? activeInHierarchy_ : WorkOutActiveInHierarchy();
+  }
   /// The same answer worked out afresh along the chain of parents: the plain reference the
   /// remembered one is checked against.
   bool ActiveAlongParents() const;
@@ -87,9 +89,12 @@ class Object {
  private:
   friend class Engine;
   void Attach(std::unique_ptr<Component> component);
+  bool WorkOutActiveInHierarchy() const;
   void DetachChild(Object* child);
 
   Engine& engine_;
+  // The engine's activity version, read on every activity look-up.
+  const std::uint64_t* activityClock_;
   std::string name_;
   std::uint64_t serial_;
   Transform transform_;
