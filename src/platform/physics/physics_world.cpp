@@ -247,6 +247,8 @@ struct PhysicsWorld::Simulation {
   }
 
   bool Linked(const BodyRecord* a, const BodyRecord* b) const {
+    // The pair rule asks at every pair the broadphase meets; mostly no joint acts at all.
+    if (!plain && actingJoints == 0) return false;
     for (const auto& j : joints)
       if (j->acting && ((j->own == a && j->other == b) || (j->own == b && j->other == a)))
         return true;
@@ -715,6 +717,11 @@ struct PhysicsWorld::Simulation {
       j->own = own;
       j->other = other;
     }
+    CountActingJoints();
+  }
+
+  void CountActingJoints() {
+    actingJoints = std::count_if(joints.begin(), joints.end(), [](const auto& j) { return j->acting; });
   }
 
   void Refresh() {
@@ -1167,6 +1174,8 @@ struct PhysicsWorld::Simulation {
   std::vector<std::unique_ptr<ColliderRecord>> colliders;
   std::vector<std::unique_ptr<BodyRecord>> bodies;
   std::vector<std::unique_ptr<JointRecord>> joints;
+  // How many of them act now.
+  std::ptrdiff_t actingJoints = 0;
   std::unordered_map<const Collider*, ColliderRecord*> colliderIndex;
   std::unordered_map<const Body*, BodyRecord*> bodyIndex;
   // Pairs in contact after the previous step, by creation sequence, sorted.
@@ -1269,6 +1278,7 @@ void PhysicsWorld::RemoveBody(Body& body) {
     j->own = nullptr;
     j->other = nullptr;
   }
+  sim.CountActingJoints();
   for (auto& j : sim.joints)
     if (j->joint->settings_.connectedBody == &body) j->joint->settings_.connectedBody = nullptr;
   for (auto& c : sim.colliders) {
@@ -1324,6 +1334,7 @@ void PhysicsWorld::RemoveJoint(Joint& joint) {
   sim.RemoveConstraint(**it);
   if ((*it)->own) (*it)->own->dirty = true;
   sim.joints.erase(it);
+  sim.CountActingJoints();
 }
 
 }  // namespace platform
