@@ -425,6 +425,27 @@ TEST(NavAgentTest, StandsStillWhileItsObjectIsInactive) {
   EXPECT_LT(glm::distance(PositionOf(*agent), target), 0.1f);
 }
 
+// A rival asks for the same point every frame; where it lands is remembered for the mesh it
+// landed on. A new mesh places the same request afresh, and so does a new request.
+TEST(NavAgentTest, TheSameDestinationAskedAgainLandsWhereTheMeshOfNowPutsIt) {
+  NavAgent* agent = nullptr;
+  const Vec3 inTheWall(-0.1f, 0.0f, 0.0f), clear(-6.0f, 0.0f, 5.0f);
+  NavScene scene(WalledArena(), [&](Engine& e) { agent = &Spawn(e, Vec3(-6.0f, 0.0f, -6.0f)); });
+  const auto ask = [&](Vec3 target) {
+    agent->SetDestination(target);
+    scene.Run(1);
+    return agent->destination();
+  };
+  const Vec3 besideTheWall = ask(inTheWall);
+  EXPECT_LT(besideTheWall.x, -1.0f) << "placed outside the wall";
+  EXPECT_EQ(ask(inTheWall), besideTheWall) << "the same request, the same place";
+  EXPECT_LT(glm::distance(ask(clear), clear), 0.01f) << "a new request";
+  ASSERT_TRUE(scene.nav().Build({Floor()}, {}));
+  EXPECT_LT(glm::distance(ask(inTheWall), inTheWall), 0.01f) << "no wall on the new mesh";
+  ASSERT_TRUE(scene.nav().Build({Floor()}, {Wall()}));
+  EXPECT_EQ(ask(inTheWall), besideTheWall) << "the wall is back";
+}
+
 struct OffMeshCase {
   std::string name;
   Arena (*arena)();

@@ -6,6 +6,7 @@
 #include <DetourNavMeshQuery.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <glm/gtc/constants.hpp>
@@ -149,6 +150,7 @@ bool NavWorld::Build(const std::vector<NavBox>& walkable, const std::vector<NavB
     agent->stage_ = NavAgent::Stage::FollowingPath;
   }
   impl_ = std::make_unique<Impl>();
+  meshSerial_ = 0;
   settings_ = settings;
   settings_.maxAgents = std::max(1, settings_.maxAgents);
 
@@ -180,6 +182,8 @@ bool NavWorld::Build(const std::vector<NavBox>& walkable, const std::vector<NavB
   impl_->searchHeight = settings_.agentHeight;
   impl_->mesh = std::move(mesh);
   impl_->query = std::move(query);
+  static std::atomic<std::uint64_t> meshesBuilt{0};
+  meshSerial_ = ++meshesBuilt;
   impl_->crowd = std::move(crowd);
   return true;
 }
@@ -341,16 +345,26 @@ void NavWorld::Leave(NavAgent& agent) {
 }
 
 bool NavWorld::ProjectDestination(NavAgent& agent) {
-  dtPolyRef ref = 0;
-  Vec3 onMesh(0.0f);
-  if (!built() ||
-      !impl_->Nearest(agent.requested_, impl_->Everywhere(agent.requested_), &ref, &onMesh)) {
+  NavAgent::Projection& last = agent.lastProjection_;
+  const bool again = built() && last.mesh == meshSerial_ &&
+                     std::memcmp(&last.requested, &agent.requested_, sizeof(Vec3)) == 0;
+  if (!again) {
+    dtPolyRef ref = 0;
+    Vec3 onMesh(0.0f);
+    last.mesh = built() ? meshSerial_ : 0;
+    last.requested = agent.requested_;
+    last.placed = built() && impl_->Nearest(agent.requested_, impl_->Everywhere(agent.requested_),
+                                            &ref, &onMesh);
+    last.destination = onMesh;
+    last.poly = ref;
+  }
+  if (!last.placed) {
     agent.destination_ = agent.requested_;
     agent.destinationPlaced_ = false;
     return false;
   }
-  agent.destination_ = onMesh;
-  agent.destinationPoly_ = ref;
+  agent.destination_ = last.destination;
+  agent.destinationPoly_ = last.poly;
   agent.destinationPlaced_ = true;
   return true;
 }
