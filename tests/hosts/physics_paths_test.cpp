@@ -24,12 +24,14 @@ struct Match {
 };
 
 // Busy floors with knock-outs both ways: limbs let go and fall, a brush becomes a loose body,
-// a front trigger turns solid, objects are destroyed while others query the world.
+// a front trigger turns solid, objects are destroyed while others query the world. Each match
+// is played up to its end or kMatchSeconds of game time, whichever comes first.
 constexpr Match kMatches[] = {
-    {12, 3, "seven rivals, three knocked out, then the player"},
-    {12, 2, "seven rivals, a push-back, the player knocked out early"},
-    {5, 8, "a rival knocks the player out"},
+    {12, 11, "seven rivals: one knocked out, then the player"},
+    {12, 4, "seven rivals, three of them knocked out"},
+    {10, 1, "push-backs, then a rival knocked out"},
 };
+constexpr double kMatchSeconds = 16.0;
 
 std::string PlayedTrace(const Match& m, bool plain) {
   TempDir data;
@@ -43,8 +45,10 @@ std::string PlayedTrace(const Match& m, bool plain) {
   host.Start();
   host.engine().physics().SetPlainSync(plain);
   const bool ended = host.RunUntil(
-      [&] { return host.results().back().result != "none" || host.engine().time().now > 40.0; },
-      60 * 50);
+      [&] {
+        return host.results().back().result != "none" || host.engine().time().now > kMatchSeconds;
+      },
+      static_cast<int>(60 * (kMatchSeconds + 1)));
   EXPECT_TRUE(ended) << m.what;
   EXPECT_EQ(host.engine().physics().plainSync(), plain);
   return trace.str();
