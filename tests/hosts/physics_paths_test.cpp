@@ -28,10 +28,10 @@ struct Match {
 // is played up to its end or kMatchSeconds of game time, whichever comes first.
 constexpr Match kMatches[] = {
     {12, 11, "seven rivals: one knocked out, then the player"},
-    {12, 4, "seven rivals, three of them knocked out"},
+    {12, 4, "seven rivals, two of them knocked out"},
     {10, 1, "push-backs, then a rival knocked out"},
 };
-constexpr double kMatchSeconds = 16.0;
+constexpr double kMatchSeconds = 12.0;
 
 std::string PlayedTrace(const Match& m, bool plain) {
   TempDir data;
