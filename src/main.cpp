@@ -26,11 +26,16 @@ int Fail(const std::string& message) {
   return 2;
 }
 
+void Warn(const std::string& line) { std::cerr << "brushclash: warning: " << line << '\n'; }
+
 int RunSimulation(hosts::CommandLine& cl) {
   cl.simulation.contentDir = cl.options.contentDir;
-  // The progress bar is for people: logs get the table alone.
-  const auto matches = hosts::Simulate(cl.simulation, ::isatty(2) ? &std::cerr : nullptr);
-  hosts::WriteTable(cl.simulation, matches, std::cout);
+  // A terminal gets a bar that redraws itself; a log gets a plain line now and then.
+  const auto levels = hosts::Simulate(cl.simulation, &std::cerr, ::isatty(2) != 0);
+  if (cl.simulation.json)
+    hosts::WriteJson(cl.simulation, levels, std::cout);
+  else
+    hosts::WriteTable(cl.simulation, levels, std::cout);
   return 0;
 }
 
@@ -43,8 +48,8 @@ int RunHeadless(hosts::CommandLine& cl) {
   }
   if (!cl.inputFile.empty()) cl.options.input = hosts::InputScript::Load(cl.inputFile);
   hosts::HeadlessHost host(cl.options);
-  for (const std::string& w : host.warnings()) std::cerr << "brushclash: warning: " << w << '\n';
-  if (cl.level) host.settings().SetInt("level", *cl.level);
+  for (const std::string& w : host.warnings()) Warn(w);
+  if (cl.level) host.StoreLevel(*cl.level);
   const int status = host.Run();
   if (trace.is_open() && !trace) return Fail(cl.traceFile + ": writing the trace failed");
   return status;
@@ -61,9 +66,11 @@ int RunDesktop(hosts::CommandLine& cl) {
   std::string problem;
   if (!host.OpenWindow(&problem))
     return Fail("no window can be opened (" + problem + "); --headless plays without one");
-  for (const std::string& w : host.warnings()) std::cerr << "brushclash: warning: " << w << '\n';
-  if (cl.level) host.session().settings().SetInt("level", *cl.level);
-  return host.Run();
+  for (const std::string& w : host.warnings()) Warn(w);
+  if (cl.level) host.session().StoreLevel(*cl.level);
+  const int status = host.Run();
+  host.session().SaveRecording();
+  return status;
 }
 
 int HasWindow() {
@@ -90,6 +97,7 @@ int main(int argc, char** argv) {
     cl.options.contentDir =
         hosts::LocateContent(cl.options.contentDir, hosts::RunningBinary(), BuiltInContentPlaces()).string();
     if (cl.options.dataDir.empty()) cl.options.dataDir = platform::Settings::DefaultDataDir().string();
+    cl.options.onWarning = Warn;
     if (cl.simulate) return RunSimulation(cl);
     if (!cl.headless) return RunDesktop(cl);
     return RunHeadless(cl);

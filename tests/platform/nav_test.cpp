@@ -357,7 +357,9 @@ TEST(NavAgentTest, SlowsDownWhenItsSpeedIsLowered) {
   });
   scene.Run(60);
   ASSERT_GT(Flat(agent->velocity()), 3.0f);
-  agent->SetSpeed(1.0f);
+  platform::NavAgentSettings slower = agent->settings();
+  slower.speed = 1.0f;
+  agent->SetSettings(slower);
   EXPECT_FLOAT_EQ(agent->settings().speed, 1.0f);
   scene.Run(30);  // braking from 3.5 to 1 at 8 units/s² takes under a third of a second
   Vec3 last = PositionOf(*agent);

@@ -117,6 +117,8 @@ void PlayHost::PrepareFrame() {
 void PlayHost::StepScripted() {
   PrepareFrame();
   session_.StepFrames(1);
+  // A script's taps are the session's own, as in every host; the bot's are tapped here.
+  if (!options_.session.autopilot) return;
   const platform::Input& input = engine().input();
   UiCanvas scriptCanvas = canvas_;
   scriptCanvas.SetScreen(input.ScreenWidth(), input.ScreenHeight());
@@ -128,7 +130,7 @@ void PlayHost::StepScripted() {
 void PlayHost::StepLive(float seconds) {
   PrepareFrame();
   engine().input().SetPointer(pointer_.TakeHeldForFrame(), pointer_.position());
-  engine().RunFrame(seconds);
+  session_.RunFrame(seconds);
 }
 
 void PlayHost::Draw() {

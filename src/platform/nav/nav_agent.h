@@ -47,24 +47,9 @@ class NavAgent : public Component {
 
   // --- Settings -------------------------------------------------------------------------
   const NavAgentSettings& settings() const { return settings_; }
-  /// Takes effect from the next frame; negative values count as 0.
+  /// Takes effect from the next frame; negative values count as 0. To change one value, copy
+  /// settings(), change it and pass the copy.
   void SetSettings(const NavAgentSettings& settings);
-  /// [world units/second]
-  void SetSpeed(float speed);
-  /// [world units/second²]
-  void SetAcceleration(float acceleration);
-  /// [degrees/second]
-  void SetAngularSpeed(float degreesPerSecond);
-  /// [world units]
-  void SetStoppingDistance(float distance);
-  /// [world units]
-  void SetRadius(float radius);
-  /// [world units]
-  void SetHeight(float height);
-  /// Whether it turns its object to face its movement.
-  void SetUpdateRotation(bool on);
-  /// Height of its object above the mesh [world units].
-  void SetBaseOffset(float offset);
 
  protected:
   void OnAttached() override;
