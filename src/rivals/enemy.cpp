@@ -55,8 +55,12 @@ void Enemy::OnFirstEnable() { player = Player::Instance; }
 
 void Enemy::OnFrame() {
   if (State() == GameState::Play && !isDead) {
-    playerInSightRange = PlayerWithin(sightRange);
-    playerInAttackRange = PlayerWithin(attackRange);
+    {
+      // Both ranges look at the same scene: nothing moves between the two looks.
+      const platform::PhysicsWorld::StillQueries still(engine().physics());
+      playerInSightRange = PlayerWithin(sightRange);
+      playerInAttackRange = PlayerWithin(attackRange);
+    }
     Decide();
     if (playerInAttackRange && attackPhase_ == AttackPhase::During) TurnTowardPlayer();
   }

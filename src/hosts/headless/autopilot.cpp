@@ -187,6 +187,8 @@ void Autopilot::UpdateDiveRun(const game::MatchView& match, double now) {
 }
 
 void Autopilot::Plan(platform::Engine& engine, const game::MatchView& match, double now) {
+  // The bot only looks: nothing moves while it tries its ways ahead.
+  const platform::PhysicsWorld::StillQueries still(engine.physics());
   nextPlan_ = now + random_.Range(kPlanMin, kPlanMax);
   UpdateDiveRun(match, now);
   Vec3 facing = Flat(match.player.forward);

@@ -68,6 +68,16 @@ class NavAgent : public Component {
   Vec3 destination_{0.0f};
   bool destinationPlaced_ = false;
   std::uint32_t destinationPoly_ = 0;
+  // The last request placed on the mesh and where it landed: rivals ask for the same point
+  // frame after frame, and the same point on the same mesh lands in the same place.
+  struct Projection {
+    std::uint64_t mesh = 0;  // 0: none yet
+    Vec3 requested{0.0f};
+    bool placed = false;
+    Vec3 destination{0.0f};
+    std::uint32_t poly = 0;
+  };
+  Projection lastProjection_;
 
   // Crowd state, kept by NavWorld.
   enum class Stage {

@@ -104,6 +104,8 @@ class NavWorld {
 
   Engine& engine_;
   NavBuildSettings settings_;
+  // Which mesh this is among every mesh built in the process; 0 while none is.
+  std::uint64_t meshSerial_ = 0;
   std::vector<NavAgent*> agents_;
   std::unique_ptr<Impl> impl_;
 };
