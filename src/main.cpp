@@ -45,13 +45,18 @@ int RunSimulation(hosts::CommandLine& cl) {
   return 0;
 }
 
+// Opens the --trace file, if one is asked for, as the run's trace; false when it cannot be.
+bool OpenTrace(hosts::CommandLine& cl, std::ofstream& trace) {
+  if (cl.traceFile.empty()) return true;
+  trace.open(cl.traceFile, std::ios::trunc);
+  if (!trace) return false;
+  cl.options.trace = &trace;
+  return true;
+}
+
 int RunHeadless(hosts::CommandLine& cl) {
   std::ofstream trace;
-  if (!cl.traceFile.empty()) {
-    trace.open(cl.traceFile, std::ios::trunc);
-    if (!trace) return Fail(cl.traceFile + ": cannot be written");
-    cl.options.trace = &trace;
-  }
+  if (!OpenTrace(cl, trace)) return Fail(cl.traceFile + ": cannot be written");
   if (!cl.inputFile.empty()) cl.options.input = hosts::InputScript::Load(cl.inputFile);
   hosts::HeadlessHost host(cl.options);
   for (const std::string& w : host.warnings()) Warn(w);
@@ -63,12 +68,15 @@ int RunHeadless(hosts::CommandLine& cl) {
 
 #if BRUSHCLASH_WINDOW
 int RunDesktop(hosts::CommandLine& cl) {
+  std::ofstream trace;
+  if (!OpenTrace(cl, trace)) return Fail(cl.traceFile + ": cannot be written");
   if (!cl.inputFile.empty()) cl.options.input = hosts::InputScript::Load(cl.inputFile);
   hosts::DesktopOptions d;
   d.session = cl.options;
   d.screenshotFile = cl.screenshotFile;
   if (cl.afterFrames) d.afterFrames = *cl.afterFrames;
   d.gizmos = cl.gizmos;
+  d.mute = cl.mute;
   hosts::DesktopHost host(std::move(d));
   std::string problem;
   if (!host.OpenWindow(&problem))
@@ -77,6 +85,7 @@ int RunDesktop(hosts::CommandLine& cl) {
   if (cl.level) host.session().StoreLevel(*cl.level);
   const int status = host.Run();
   host.session().SaveRecording();
+  if (trace.is_open() && !trace) return Fail(cl.traceFile + ": writing the trace failed");
   return status;
 }
 

@@ -17,7 +17,7 @@ void CameraFollow::OnFrame() {
 
 void CameraFollow::Place(float blend) {
   platform::Transform& self = object().transform();
-  const platform::Vec3 aim = target->transform().Position();
+  const platform::Vec3 aim = target->transform().Position() + platform::Vec3(0.0f, 0.0f, lookAhead);
   const platform::Vec3 place = glm::mix(self.Position(), aim + offset, blend);
   self.SetPosition(place);
   self.SetRotation(platform::LookRotation(aim - place, platform::kWorldUp));

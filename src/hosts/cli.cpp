@@ -134,6 +134,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     else if (a == "--screenshot") cl.screenshotFile = OutputFile(a, value());
     else if (a == "--after-frames") cl.afterFrames = Number<int>(a, value(), 1, 1000000);
     else if (a == "--gizmos") cl.gizmos = true;
+    else if (a == "--mute") cl.mute = true;
     else if (a == "--then") {
       const std::string& then = value();
       if (then == "next") cl.options.then = Then::Next;
@@ -146,13 +147,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   if (cl.options.autopilot && !cl.inputFile.empty())
     throw std::invalid_argument("--autopilot and --input both steer the player: give one");
   if (cl.options.matches > 1 && cl.options.then == Then::Stop) cl.options.then = Then::Next;
-  const bool window = !cl.screenshotFile.empty() || cl.afterFrames || cl.gizmos;
+  const bool window = !cl.screenshotFile.empty() || cl.afterFrames || cl.gizmos || cl.mute;
   if (cl.headless && window)
-    throw std::invalid_argument("--screenshot, --after-frames and --gizmos draw the window: not with --headless");
+    throw std::invalid_argument(
+        "--screenshot, --after-frames, --gizmos and --mute are for the window: not with --headless");
   if (cl.afterFrames && cl.screenshotFile.empty())
     throw std::invalid_argument("--after-frames says when to take a --screenshot: give one");
-  if (!cl.headless && !cl.hasWindow && !cl.traceFile.empty())
-    throw std::invalid_argument("--trace is written by --headless runs");
   return cl;
 }
 
@@ -170,8 +170,10 @@ Window options:
   --screenshot FILE    draw frames of 1/fps s, write the window to FILE (PNG), end
   --after-frames N     how many frames to draw before the screenshot (default 1)
   --gizmos             show the rivals' sight and reach
+  --mute               no sound this run (M or the speaker button toggles it in play,
+                       and that choice is remembered)
   --has-window         exit 0 when a window can be opened here, else 1
-  Escape or closing the window ends the game.
+  Escape pauses (Resume, Quit); closing the window ends the game.
 
 Options of both ways to play:
   --autopilot          a bot plays through the pointer, as a person would
@@ -182,18 +184,18 @@ Options of both ways to play:
                        with --autopilot, --input or --screenshot)
   --seed N             seed of the shared random generator (default 1)
   --level N            store N as the current level before playing
-  --data-dir DIR       settings.json and analytics.jsonl (default
+  --data-dir DIR       settings.json, sound.json and analytics.jsonl (default
                        $XDG_DATA_HOME/brushclash or ~/.local/share/brushclash)
   --content DIR        levels.json and scene.json (default: the game's content)
+  --trace FILE         write the match trace (JSON lines) to FILE
   --help, --version
 
-Headless options:
+Runs the autopilot or a script plays (headless, or in a window that then closes):
   --matches K          play K matches (default 1)
   --then next|restart  after a match, press the result screen's next-level or
                        try-again control 1 s after it shows (default next)
   --max-seconds S      stop a scene after S seconds of game time (default 120);
                        with more matches to play, the scene is played again
-  --trace FILE         write the match trace (JSON lines) to FILE
 
 Exit status: 0 after a normal run, 2 on bad arguments or bad content, or when no
 window can be opened.

@@ -25,6 +25,7 @@ struct CommandLine {
   std::string screenshotFile;      // draw some frames, write this PNG, end
   std::optional<int> afterFrames;  // how many frames a screenshot run draws
   bool gizmos = false;             // show what the rivals see
+  bool mute = false;               // no sound this run
 };
 
 /// Parses the arguments after the program name; bad arguments throw std::invalid_argument.

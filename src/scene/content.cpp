@@ -129,6 +129,15 @@ void ReadArena(const JsonField& f, ArenaContent& a) {
   a.cameraFieldOfView = camera["fieldOfView"].Float(5.0f, 150.0f);
   a.cameraAspect = camera["aspect"].Float(0.1f, 10.0f);
   a.cameraFollowRate = camera["followRate"].Float(0.0f, 100.0f);
+  a.cameraLookAhead = camera["lookAhead"].Float(-20.0f, 20.0f);
+  const JsonField surround = f["surround"];
+  a.surround.width = surround["width"].Float(0.0f, 200.0f);
+  a.surround.groundColor = surround["groundColor"].Color();
+  a.surround.trees = surround["trees"].Int(0, 500);
+  a.surround.treeColor = surround["treeColor"].Color();
+  a.surround.trunkColor = surround["trunkColor"].Color();
+  a.surround.rocks = surround["rocks"].Int(0, 500);
+  a.surround.rockColor = surround["rockColor"].Color();
   const JsonField fog = f["fog"];
   a.fogSize = fog["size"].Vec2();
   a.fogHeight = fog["height"].Float(-100.0f, 0.0f);
@@ -234,6 +243,13 @@ void ReadUi(const JsonField& f, UiContent& ui) {
   ui.nextLabel = f["nextLabel"].String();
   ui.replayLabel = f["replayLabel"].String();
   ui.restartLabel = f["restartLabel"].String();
+  const JsonField tips = f["tips"];
+  if (tips.Size() == 0) tips.Fail("needs at least one tip");
+  for (std::size_t i = 0; i < tips.Size(); ++i) ui.tips.push_back(tips.At(i).Name());
+  ui.knockedOutBy = f["knockedOutBy"].Name();
+  ui.pausedTitle = f["pausedTitle"].Name();
+  ui.resumeLabel = f["resumeLabel"].Name();
+  ui.quitLabel = f["quitLabel"].Name();
   ui.barHeight = f["barHeight"].Float(8.0f, 400.0f);
   ui.rowHeight = f["rowHeight"].Float(8.0f, 400.0f);
 }

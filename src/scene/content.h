@@ -30,6 +30,14 @@ struct BumperSpec {
   float yaw = 0.0f;  // [degrees]: the drum recoils backward along this facing
 };
 
+// What lies around the arena, seen past its walls: a ground in its own colour with trees and
+// rocks on it. It is only looked at: nothing stands or walks on it.
+struct SurroundContent {
+  float width = 24.0f;  // [world units] beyond the walls on every side
+  platform::Color32 groundColor, treeColor, trunkColor, rockColor;
+  int trees = 0, rocks = 0;
+};
+
 struct MatchContent {
   float levelTime = game::GameManager::kDefaultLevelTime;  // [seconds]
   float attackTime = 1.0f;   // [seconds]
@@ -54,6 +62,8 @@ struct ArenaContent {
   float cameraFieldOfView = 55.0f;  // [degrees, vertical]
   float cameraAspect = 0.5625f;
   float cameraFollowRate = 8.0f;  // [per second]
+  float cameraLookAhead = 0.0f;   // [world units] the camera aims this far ahead (+z) of the player
+  SurroundContent surround;
   platform::Vec2 fogSize{120.0f, 120.0f};
   float fogHeight = -0.6f;
   platform::Color32 fogColor;
@@ -110,6 +120,11 @@ struct RivalShared {
 struct UiContent {
   int screenWidth = 1080, screenHeight = 1920;
   std::string title, startHint, winTitle, loseTitle, nextLabel, replayLabel, restartLabel;
+  /// One-line tips the start screen shows in turn.
+  std::vector<std::string> tips;
+  /// The lose screen after a rival's knock-out: this, then the rival's name.
+  std::string knockedOutBy;
+  std::string pausedTitle, resumeLabel, quitLabel;
   float barHeight = 56.0f, rowHeight = 64.0f;
 };
 

@@ -1,5 +1,8 @@
 #include "scene/scene_assembly.h"
 
+#include <cmath>
+#include <string>
+
 #include "arena/camera_follow.h"
 #include "arena/fix_mobile_depth.h"
 #include "arena/ground.h"
@@ -122,6 +125,65 @@ void BuildFog(Engine& e, const ArenaContent& a, Arena& arena) {
   arena.fog = &r;
 }
 
+Renderer& Look(Engine& e, const std::string& name, Renderer::Shape shape, Vec3 at, Vec3 size,
+               float yaw, Color32 color) {
+  Object& o = e.CreateObject(name);
+  o.transform().localPosition = at;
+  o.transform().localRotation = platform::EulerDegrees(0, yaw, 0);
+  Renderer& r = o.AddComponent<Renderer>();
+  r.shape = shape;
+  r.size = size;
+  r.material().color = ToFloat(color);
+  return r;
+}
+
+// The ground around the arena, and trees and rocks on it: four strips that meet under the
+// walls, just below the floor's top, and things scattered over them at spots that follow from
+// their number alone (the golden angle spreads them evenly without a pattern showing).
+void BuildSurround(Engine& e, const ArenaContent& a) {
+  const SurroundContent& s = a.surround;
+  if (s.width <= 0.0f) return;
+  const float hx = a.floorSize.x / 2 + a.wallThickness, hz = a.floorSize.y / 2 + a.wallThickness;
+  const float w = s.width, depth = 1.0f, top = -0.02f;
+  const float y = top - depth / 2;
+  Look(e, "surround-north", Renderer::Shape::Box, {0, y, hz + w / 2}, {2 * (hx + w), depth, w}, 0, s.groundColor);
+  Look(e, "surround-south", Renderer::Shape::Box, {0, y, -hz - w / 2}, {2 * (hx + w), depth, w}, 0, s.groundColor);
+  Look(e, "surround-east", Renderer::Shape::Box, {hx + w / 2, y, 0}, {w, depth, 2 * hz}, 0, s.groundColor);
+  Look(e, "surround-west", Renderer::Shape::Box, {-hx - w / 2, y, 0}, {w, depth, 2 * hz}, 0, s.groundColor);
+  const float golden = 137.50776f;
+  auto spot = [&](int i, float salt, float* yaw) {
+    // Walk round the arena's rim; each spot stands off the wall by a share of the width.
+    const float along = std::fmod(static_cast<float>(i) * golden + salt, 360.0f) / 360.0f;
+    const float off = 1.5f + std::fmod(static_cast<float>(i) * 0.618034f + salt * 0.01f, 1.0f) * (w - 3.0f);
+    const float perimeter = 4 * (hx + hz);
+    float d = along * perimeter;
+    *yaw = static_cast<float>(i) * golden;
+    if (d < 2 * hx) return Vec3(-hx + d, 0, hz + off);
+    d -= 2 * hx;
+    if (d < 2 * hz) return Vec3(hx + off, 0, hz - d);
+    d -= 2 * hz;
+    if (d < 2 * hx) return Vec3(hx - d, 0, -hz - off);
+    d -= 2 * hx;
+    return Vec3(-hx - off, 0, -hz + d);
+  };
+  for (int i = 0; i < s.trees; ++i) {
+    float yaw = 0;
+    const Vec3 at = spot(i, 0.0f, &yaw);
+    const float size = 1.4f + 0.9f * std::fmod(static_cast<float>(i) * 0.414214f, 1.0f);
+    const std::string name = "tree-" + std::to_string(i);
+    Look(e, name + "-trunk", Renderer::Shape::Capsule, at + Vec3(0, size * 0.4f, 0), {0.35f, size * 0.8f, 0.35f},
+         yaw, s.trunkColor);
+    Look(e, name, Renderer::Shape::Sphere, at + Vec3(0, size * 1.05f, 0), Vec3(size * 1.3f), yaw, s.treeColor);
+  }
+  for (int i = 0; i < s.rocks; ++i) {
+    float yaw = 0;
+    const Vec3 at = spot(i, 97.0f, &yaw);
+    const float size = 0.6f + 0.8f * std::fmod(static_cast<float>(i) * 0.732051f, 1.0f);
+    Look(e, "rock-" + std::to_string(i), Renderer::Shape::Box, at + Vec3(0, size * 0.3f, 0),
+         {size * 1.3f, size * 0.8f, size}, yaw, s.rockColor);
+  }
+}
+
 void ApplyLayerMatrix(Engine& e, const Content& c) {
   for (const auto& [a, b] : c.layersApart) e.physics().SetLayersCollide(a, b, false);
 }
@@ -151,6 +213,7 @@ Object& BuildCamera(Engine& e, const ArenaContent& a, Object& camPoint) {
   follow.target = &camPoint;
   follow.offset = a.cameraOffset;
   follow.followRate = a.cameraFollowRate;
+  follow.lookAhead = a.cameraLookAhead;
   return cameraObject;
 }
 
@@ -175,6 +238,7 @@ void BuildGameScene(Engine& e, const Content& c) {
   BuildWalls(e, c.arena, arena);
   BuildBumpers(e, c.arena);
   BuildFog(e, c.arena, arena);
+  BuildSurround(e, c.arena);
   match.paintableTexture = arena.paint;
   match.fog = arena.fog;
 

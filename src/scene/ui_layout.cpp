@@ -9,6 +9,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
+#include "platform/render/color.h"
 #include "platform/ui/vertical_list.h"
 #include "scene/content.h"
 #include "screens/ui_manager.h"
@@ -20,6 +21,11 @@ using platform::Object;
 using platform::Vec3;
 
 namespace {
+
+// The result screens' controls: go on (green), the same again (blue), try again (orange).
+constexpr platform::Color32 kGo{52, 199, 89, 255};
+constexpr platform::Color32 kAgain{47, 128, 237, 255};
+constexpr platform::Color32 kRetry{255, 149, 0, 255};
 
 // Widget positions are in pixels of the reference screen, from its centre, y up.
 Object& Widget(Engine& e, Object& parent, const std::string& name, Vec3 at) {
@@ -71,12 +77,14 @@ void Bar(Engine& e, Object& parent, const std::string& name, Vec3 at, float heig
   *text = &Label(e, bar, name + "-text", Vec3(0), "", height * 0.6f, textTrace);
 }
 
+// A control of the result screens: a filled button in a colour that says what it does.
 platform::Button& ResultButton(Engine& e, Object& panel, const std::string& name,
-                               const std::string& label, float y) {
+                               const std::string& label, float y, platform::Color32 color) {
   Object& o = Widget(e, panel, name, Vec3(0, y, 0));
   auto& image = o.AddComponent<platform::Image>();
-  image.width = 520.0f;
-  image.height = 120.0f;
+  image.width = 560.0f;
+  image.height = 130.0f;
+  image.SetInitialColor(platform::ToFloat(color));
   Label(e, o, name + "-label", Vec3(0), label, 64.0f);
   return o.AddComponent<platform::Button>();
 }
@@ -84,6 +92,7 @@ platform::Button& ResultButton(Engine& e, Object& panel, const std::string& name
 struct ResultControl {
   std::string name, label;
   float drop;  // below the screen's centre [share of half the screen's height]
+  platform::Color32 color;  // says what the control does
   platform::Button** button;
 };
 
@@ -93,16 +102,17 @@ struct ResultScreen {
 };
 
 // A result screen: its title, the board of painters below it, and its controls under the board.
+// `boardAt`: the board's top above the screen's centre [share of half the screen's height].
 ResultScreen ResultPanel(Engine& e, Object& canvas, const std::string& name, const std::string& title,
-                         const UiContent& ui, std::initializer_list<ResultControl> controls) {
+                         float boardAt, const UiContent& ui, std::initializer_list<ResultControl> controls) {
   const float top = ui.screenHeight * 0.5f;
   ResultScreen screen;
   screen.panel = &Panel(e, canvas, name + "Panel");
   Label(e, *screen.panel, "title", Vec3(0, top * 0.55f, 0), title, 110.0f);
-  screen.board = &Widget(e, *screen.panel, name + "LeaderBoard", Vec3(0, top * 0.35f, 0));
+  screen.board = &Widget(e, *screen.panel, name + "LeaderBoard", Vec3(0, top * boardAt, 0));
   screen.board->AddComponent<platform::VerticalList>().rowHeight = ui.rowHeight;
   for (const ResultControl& control : controls)
-    *control.button = &ResultButton(e, *screen.panel, control.name, control.label, -top * control.drop);
+    *control.button = &ResultButton(e, *screen.panel, control.name, control.label, -top * control.drop, control.color);
   return screen;
 }
 
@@ -117,7 +127,8 @@ UiLayout BuildUi(Engine& e, const Content& c) {
   layout.screens = &screens;
   Object& canvas = Widget(e, screensObject, "canvas", Vec3(0));
 
-  screens.levelText = &Label(e, canvas, "levelText", Vec3(0, top - 70, 0), "", 56.0f, "levelText");
+  // The HUD keeps to the top sixth of the screen, so rivals coming from above stay in view.
+  screens.levelText = &Label(e, canvas, "levelText", Vec3(0, top - 58, 0), "", 48.0f, "levelText");
 
   Object& start = Panel(e, canvas, "startPanel");
   Label(e, start, "title", Vec3(0, top * 0.4f, 0), ui.title, 120.0f);
@@ -125,8 +136,8 @@ UiLayout BuildUi(Engine& e, const Content& c) {
   screens.startPanel = &start;
 
   Object& play = Panel(e, canvas, "playPanel");
-  screens.timeText = &Label(e, play, "timeText", Vec3(0, top - 150, 0), "", 72.0f, "timeText");
-  const float barTop = top - 250, step = ui.barHeight + 12;
+  screens.timeText = &Label(e, play, "timeText", Vec3(0, top - 132, 0), "", 76.0f, "timeText");
+  const float barTop = top - 218, step = ui.barHeight + 10;
   Bar(e, play, "playerBar", Vec3(-260, barTop, 0), ui.barHeight, "playerSliderText", "playerSliderColor",
       &screens.playerSliderText, &screens.playerSliderColor);
   for (std::size_t k = 0; k < game::UIManager::kRivalBars; ++k) {
@@ -140,13 +151,14 @@ UiLayout BuildUi(Engine& e, const Content& c) {
   }
   screens.playPanel = &play;
 
-  const ResultScreen win = ResultPanel(e, canvas, "win", ui.winTitle, ui,
-                                       {{"nextButton", ui.nextLabel, 0.62f, &layout.next},
-                                        {"replayButton", ui.replayLabel, 0.80f, &layout.replay}});
+  const ResultScreen win = ResultPanel(e, canvas, "win", ui.winTitle, 0.35f, ui,
+                                       {{"nextButton", ui.nextLabel, 0.62f, kGo, &layout.next},
+                                        {"replayButton", ui.replayLabel, 0.80f, kAgain, &layout.replay}});
   screens.winPanel = win.panel;
   screens.winLeaderBoard = win.board;
-  const ResultScreen lose =
-      ResultPanel(e, canvas, "lose", ui.loseTitle, ui, {{"restartButton", ui.restartLabel, 0.62f, &layout.restart}});
+  // Below the lose screen's title there is room for the line that says who knocked the player out.
+  const ResultScreen lose = ResultPanel(e, canvas, "lose", ui.loseTitle, 0.3f, ui,
+                                        {{"restartButton", ui.restartLabel, 0.62f, kRetry, &layout.restart}});
   screens.losePanel = lose.panel;
   screens.loseLeaderBoard = lose.board;
 

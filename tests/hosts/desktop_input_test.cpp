@@ -1,10 +1,13 @@
 // What a hand on the window does: the mouse or a finger is the game's pointer, taps press the
-// result screens' controls, Escape ends the play.
+// result screens' controls, Escape and the pause button open the pause panel (Resume, Quit),
+// the sound button and M switch the sound.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <optional>
 
+#include "hosts/play/overlay.h"
+#include "hosts/play/play_host.h"
 #include "hosts/play/ui_canvas.h"
 #include "hosts/desktop_window_fixture.h"
 #include "match/game_manager.h"
@@ -154,17 +157,96 @@ TEST_F(DesktopWindowTest, ASecondFingerDoesNotTakeThePointerFromTheFirst) {
   EXPECT_FALSE(input.Held());
 }
 
-TEST_F(DesktopWindowTest, EscapeEndsThePlay) {
+void PushKey(SDL_Keycode key) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.sym = key;
+  SDL_PushEvent(&e);
+}
+
+void PushFocus(bool gained) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+  SDL_PushEvent(&e);
+}
+
+// The middle of one of the window's own controls, in SDL's window coordinates (from the top).
+void TapControl(const Hand& hand, hosts::DesktopHost& host, hosts::Overlay::Control control) {
+  const hosts::PixelRect r = hosts::Overlay::RectOf(control, host.play().canvas());
+  const int x = static_cast<int>(r.left + r.width * 0.5f), y = 960 - static_cast<int>(r.bottom + r.height * 0.5f);
+  hand.down(x, y);
+  host.PlayFrame(kFrame);
+  hand.up(x, y);
+  host.PlayFrame(kFrame);
+}
+
+TEST_F(DesktopWindowTest, EscapeOpensThePausePanelWhereTheMatchWaitsUntilResumeOrQuit) {
+  for (const Hand& hand : kHands) {
+    SCOPED_TRACE(hand.what);
+    auto host = Open(std::nullopt);
+    if (!host) GTEST_SKIP() << "no offscreen GL ES window here: " << problem_;
+    hand.down(270, 500);
+    hand.up(270, 500);
+    for (int i = 0; i < 10; ++i) host->PlayFrame(kFrame);
+    ASSERT_EQ(game::UIManager::Instance->gameState(), game::GameState::Play);
+
+    PushKey(SDLK_ESCAPE);
+    host->PlayFrame(kFrame);
+    EXPECT_TRUE(host->play().paused());
+    const double pausedAt = host->engine().time().now;
+    // A press on the dimmed match while paused is not the game's.
+    hand.down(270, 700);
+    for (int i = 0; i < 20; ++i) host->PlayFrame(kFrame);
+    hand.up(270, 700);
+    host->PlayFrame(kFrame);
+    EXPECT_EQ(host->engine().time().now, pausedAt) << "the match waits";
+    EXPECT_FALSE(host->engine().input().Held());
+    EXPECT_FALSE(host->quitAsked());
+
+    TapControl(hand, *host, hosts::Overlay::Control::Resume);
+    EXPECT_FALSE(host->play().paused());
+    host->PlayFrame(kFrame);
+    EXPECT_GT(host->engine().time().now, pausedAt) << "and goes on after Resume";
+
+    // The pause button does what Escape does; Quit ends the play.
+    TapControl(hand, *host, hosts::Overlay::Control::Pause);
+    EXPECT_TRUE(host->play().paused());
+    TapControl(hand, *host, hosts::Overlay::Control::Quit);
+    EXPECT_TRUE(host->quitAsked());
+  }
+}
+
+TEST_F(DesktopWindowTest, AWindowThatLosesFocusPausesAndWaitsForResume) {
   auto host = Open(std::nullopt);
   if (!host) GTEST_SKIP() << "no offscreen GL ES window here: " << problem_;
   host->PlayFrame(kFrame);
-  EXPECT_FALSE(host->quitAsked());
-  SDL_Event e{};
-  e.type = SDL_KEYDOWN;
-  e.key.keysym.sym = SDLK_ESCAPE;
-  SDL_PushEvent(&e);
+  PushFocus(false);
   host->PlayFrame(kFrame);
-  EXPECT_TRUE(host->quitAsked());
+  EXPECT_TRUE(host->play().paused());
+  PushFocus(true);
+  host->PlayFrame(kFrame);
+  EXPECT_TRUE(host->play().paused()) << "back in focus, the player resumes when ready";
+  PushKey(SDLK_ESCAPE);
+  host->PlayFrame(kFrame);
+  EXPECT_FALSE(host->play().paused());
+}
+
+TEST_F(DesktopWindowTest, TheSoundButtonAndMToggleTheSoundAndTheGameNeverHearsTheButton) {
+  for (const Hand& hand : kHands) {
+    SCOPED_TRACE(hand.what);
+    auto host = Open(std::nullopt);
+    if (!host) GTEST_SKIP() << "no offscreen GL ES window here: " << problem_;
+    host->PlayFrame(kFrame);
+    EXPECT_FALSE(host->play().muted());
+    TapControl(hand, *host, hosts::Overlay::Control::Sound);
+    EXPECT_TRUE(host->play().muted());
+    // The tap was the window's: the start screen still waits for the first press.
+    EXPECT_EQ(game::UIManager::Instance->gameState(), game::GameState::Start);
+    PushKey(SDLK_m);
+    host->PlayFrame(kFrame);
+    EXPECT_FALSE(host->play().muted());
+  }
 }
 
 }  // namespace

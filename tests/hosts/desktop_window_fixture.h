@@ -6,7 +6,9 @@
 #include <stb_image.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +19,7 @@
 #include "platform/render/camera.h"
 #include "platform/render/color.h"
 #include "platform/render/render_world.h"
+#include "platform/settings/settings.h"
 #include "support/match_fixture.h"
 
 namespace desktop_testing {
@@ -53,6 +56,21 @@ struct Png {
     for (int y = std::max(cy - r, 0); y <= std::min(cy + r, height - 1); ++y)
       for (int x = std::max(cx - r, 0); x <= std::min(cx + r, width - 1); ++x) n += test(x, y);
     return n;
+  }
+  /// Whether the pixel is `c` in some light: the same hue, not much darker nor brighter.
+  bool SameHue(int x, int y, Color32 c) const {
+    const unsigned char* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+    const float a[3] = {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])};
+    const float b[3] = {static_cast<float>(c.r), static_cast<float>(c.g), static_cast<float>(c.b)};
+    float dot = 0, na = 0, nb = 0;
+    for (int k = 0; k < 3; ++k) {
+      dot += a[k] * b[k];
+      na += a[k] * a[k];
+      nb += b[k] * b[k];
+    }
+    if (na < 1 || nb < 1) return false;
+    const float ratio = std::sqrt(na / nb);
+    return dot / std::sqrt(na * nb) > 0.995f && ratio > 0.45f && ratio < 1.15f;
   }
   /// The player's blue in any light: its shaded sides, its paint under a shadow.
   bool Bluish(int x, int y) const {
@@ -102,6 +120,20 @@ class DesktopWindowTest : public ::testing::Test {
     return host;
   }
 
+  /// A host whose autopilot plays `level` from `seed`, window open and the scene loaded, or
+  /// nullptr as Open() gives it.
+  std::unique_ptr<hosts::DesktopHost> OpenAutopilot(int level, std::uint64_t seed = 1) {
+    platform::Settings(data_.path()).SetInt("level", level);
+    hosts::DesktopOptions o;
+    o.session = testing_support::MatchOptions(data_, seed);
+    o.session.autopilot = true;
+    o.screenshotFile = ShotPath();
+    auto host = std::make_unique<hosts::DesktopHost>(std::move(o));
+    if (!host->OpenWindow(&problem_)) return nullptr;
+    host->Start();
+    return host;
+  }
+
   /// Where a world point shows in the window [pixels, y up].
   static Vec2 OnScreen(hosts::DesktopHost& host, Vec3 world, const Png& png) {
     const platform::Camera* camera = host.engine().render().mainCamera();
@@ -111,13 +143,21 @@ class DesktopWindowTest : public ::testing::Test {
 
   std::string ShotPath() const { return (data_.path() / "shot.png").string(); }
 
+  /// What the window shows now. With BRUSHCLASH_TEST_SHOTS set to a folder, every shot is kept
+  /// there too, named after the test, to be looked at.
   Png Screenshot(hosts::DesktopHost& host) {
     host.WriteScreenshot(ShotPath());
+    if (const char* keep = std::getenv("BRUSHCLASH_TEST_SHOTS")) {
+      const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+      const std::string name = std::string(test->name()) + "-" + std::to_string(shots_++) + ".png";
+      host.WriteScreenshot((std::filesystem::path(keep) / name).string());
+    }
     return ReadPng(ShotPath());
   }
 
   TempDir data_;
   std::string problem_;
+  int shots_ = 0;
 };
 
 /// A tap that starts the match at frame 5, then a finger held and dragged down the screen: the

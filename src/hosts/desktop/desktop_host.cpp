@@ -2,8 +2,10 @@
 
 #include <stb_image_write.h>
 
+#include <cstdio>
 #include <stdexcept>
 
+#include "hosts/desktop/sdl_audio.h"
 #include "hosts/desktop/sdl_window.h"
 #include "hosts/play/frame_clock.h"
 #include "hosts/play/gl_renderer.h"
@@ -16,6 +18,7 @@ PlayOptions PlayOptionsOf(const DesktopOptions& o) {
   PlayOptions p;
   p.session = o.session;
   p.gizmos = o.gizmos;
+  p.mute = o.mute;
   p.fontPath = o.fontPath;
   return p;
 }
@@ -26,6 +29,7 @@ struct DesktopHost::Impl {
   DesktopOptions options;
   // Before the play host: its renderers' GL objects go while the window's context is current.
   SdlWindow window;
+  SdlAudio audio;
   PlayHost play;
 
   explicit Impl(DesktopOptions o) : options(std::move(o)), play(PlayOptionsOf(options)) {}
@@ -37,6 +41,7 @@ struct DesktopHost::Impl {
     while (!play.quitAsked()) {
       play.PlayFrame(frame);
       if (play.quitAsked()) break;
+      audio.Feed(play.mixer());
       window.Present();
       SdlWindow::Sleep(clock.WaitBeforeNext(window.Now()));
       frame = clock.Tick(window.Now());
@@ -68,7 +73,11 @@ void DesktopHost::PlayFrame(float seconds) { impl_->play.PlayFrame(seconds); }
 
 bool DesktopHost::quitAsked() const { return impl_->play.quitAsked(); }
 
+PlayHost& DesktopHost::play() { return impl_->play; }
+
 WindowPixels DesktopHost::ReadWindow() { return impl_->play.ReadPixels(); }
+
+void DesktopHost::Redraw() { impl_->play.Redraw(); }
 
 void DesktopHost::WriteScreenshot(const std::string& path) {
   const WindowPixels pixels = ReadWindow();
@@ -82,9 +91,15 @@ int DesktopHost::Run() {
   if (!d.options.screenshotFile.empty()) {
     StepFrames(d.options.afterFrames);
     WriteScreenshot(d.options.screenshotFile);
+    session().Finish();
     return 0;
   }
+  // Without an audio device the game plays silent; it says so once.
+  std::string problem;
+  if (!d.audio.Open(d.play.mixer().sampleRate(), &problem)) std::fprintf(stderr, "brushclash: warning: no sound (%s)\n", problem.c_str());
   d.PlayLoop();
+  d.audio.Close();
+  session().Finish();
   return 0;
 }
 

@@ -29,6 +29,8 @@ struct DesktopOptions {
   int afterFrames = 1;
   /// Draws the lines components record to show what they see (rivals' sight and reach).
   bool gizmos = false;
+  /// No sound this run (see PlayOptions).
+  bool mute = false;
   std::string fontPath = PlayOptions().fontPath;
 };
 
@@ -51,10 +53,14 @@ class DesktopHost {
   /// Reads the window's events, then runs and draws one frame as play does: of `seconds`
   /// with the window's pointer, or of 1/fps s when a script or the bot steers.
   void PlayFrame(float seconds);
-  /// Escape was pressed or the window was closed.
+  /// Quit was chosen, the window closed, or a scripted run is over.
   bool quitAsked() const;
+  /// The shared play code under the window: its overlay, its sounds, what it drew.
+  PlayHost& play();
   /// What the window shows now (the last frame drawn).
   WindowPixels ReadWindow();
+  /// Draws the scene as it stands again, waiting for the driver to finish (see PlayHost).
+  void Redraw();
   /// Writes what the window shows to a PNG file; throws std::runtime_error when it cannot.
   void WriteScreenshot(const std::string& path);
   /// The whole run: a screenshot run, or play until Escape or the window closes. Returns the

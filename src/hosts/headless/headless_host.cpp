@@ -177,30 +177,46 @@ void HeadlessHost::PressResultControl() {
   engine_->Find(control)->GetComponent<platform::Button>()->Press();
 }
 
-int HeadlessHost::Run() {
-  Start();
+bool HeadlessHost::StepRun() {
+  if (finished_) return false;
   const double limit = options_.maxSeconds > 0 ? options_.maxSeconds : kDefaultSceneLimit;
   const int pressFrames = static_cast<int>(std::lround(kPressDelay * options_.fps));
-  for (;;) {
-    StepFrames(1);
-    const bool lastMatch = static_cast<int>(results_.size()) >= options_.matches;
-    const bool shownLongEnough =
-        resultShownFrame_ >= 0 && engine_->time().frame - resultShownFrame_ >= pressFrames;
-    if (shownLongEnough) {
-      if (lastMatch) break;
-      PressResultControl();
-      resultShownFrame_ = -1;
-      continue;
+  StepFrames(1);
+  const bool lastMatch = static_cast<int>(results_.size()) >= options_.matches;
+  const bool shownLongEnough =
+      resultShownFrame_ >= 0 && engine_->time().frame - resultShownFrame_ >= pressFrames;
+  if (shownLongEnough) {
+    if (lastMatch) {
+      Finish();
+      return false;
     }
-    if (engine_->time().now >= limit - 1e-9) {
-      if (lastMatch) break;
-      // A scene cut short by the limit is played again, so the run still ends.
-      engine_->LoadScene(0);
-    }
+    PressResultControl();
+    resultShownFrame_ = -1;
+    return true;
   }
-  WriteSummary();
+  if (engine_->time().now >= limit - 1e-9) {
+    if (lastMatch) {
+      Finish();
+      return false;
+    }
+    // A scene cut short by the limit is played again, so the run still ends.
+    engine_->LoadScene(0);
+  }
+  return true;
+}
+
+int HeadlessHost::Run() {
+  Start();
+  while (StepRun()) {
+  }
   SaveRecording();
   return 0;
+}
+
+void HeadlessHost::Finish() {
+  if (finished_) return;
+  finished_ = true;
+  WriteSummary();
 }
 
 void HeadlessHost::WriteSummary() {

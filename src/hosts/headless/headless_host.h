@@ -72,6 +72,12 @@ class HeadlessHost {
   /// Runs one frame of `seconds` with the pointer the caller has set (a person's, in a
   /// window), recorded and followed like every other frame.
   void RunFrame(float seconds);
+  /// One frame of the whole run as the options say: the frame, then the result screen's
+  /// control pressed or the scene cut short when due. False once the run is over, its summary
+  /// written; later calls run nothing. Run() is Start() and this until false.
+  bool StepRun();
+  /// Ends the run: writes the summary line once (later calls do nothing).
+  void Finish();
   /// Runs frames until `done()` holds or `maxFrames` pass; true when `done` held.
   template <typename Done>
   bool RunUntil(Done done, int maxFrames) {
@@ -128,6 +134,7 @@ class HeadlessHost {
   bool recordingSaved_ = false;
   bool saveProblemShown_ = false;
   std::string analyticsProblemShown_;
+  bool finished_ = false;
 };
 
 }  // namespace hosts

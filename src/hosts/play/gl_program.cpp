@@ -69,6 +69,11 @@ GlProgram::~GlProgram() { glDeleteProgram(id_); }
 
 void GlProgram::Use() const { glUseProgram(id_); }
 
-int GlProgram::Uniform(const char* name) const { return glGetUniformLocation(id_, name); }
+int GlProgram::Uniform(const char* name) const {
+  // Names come as literals: a draw asks for the same few every time.
+  auto it = uniforms_.find(name);
+  if (it == uniforms_.end()) it = uniforms_.emplace(name, glGetUniformLocation(id_, name)).first;
+  return it->second;
+}
 
 }  // namespace hosts

@@ -2,6 +2,7 @@
 // One linked GLSL ES 3.00 program of the window renderers (desktop and browser). Needs a current
 // GL context for its whole life.
 #include <string>
+#include <unordered_map>
 
 namespace hosts {
 
@@ -16,11 +17,13 @@ class GlProgram {
 
   /// Makes this the program later draws use.
   void Use() const;
-  /// Location of uniform `name`, -1 when the program has none by that name.
+  /// Location of uniform `name`, -1 when the program has none by that name. `name` must stay
+  /// alive with the program (a string literal): locations are kept by its address.
   int Uniform(const char* name) const;
 
  private:
   unsigned id_ = 0;
+  mutable std::unordered_map<const char*, int> uniforms_;
 };
 
 }  // namespace hosts

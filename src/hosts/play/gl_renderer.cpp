@@ -57,6 +57,8 @@ void main() {
 
 // Upward faces come out in their exact colour, so the painted floor shows each painter's
 // colour as the standings count it; walls and sides are shaded by how they face the light.
+// The paint's texels keep their hard edges; on screen the boundary between two colours follows
+// the smooth line between texel centres and is blended over one pixel, so strokes look round.
 constexpr const char* kLitFragment = R"(#version 300 es
 precision highp float;
 in vec3 vNormal;
@@ -67,15 +69,56 @@ uniform float uLightGain;
 uniform bool uPainted;
 uniform vec4 uPaintArea;
 uniform sampler2D uPaint;
-uniform vec3 uShadow;
+uniform vec4 uEye;
+uniform vec3 uRim;
 out vec4 outColor;
+
+bool SameColor(vec4 a, vec4 b) { return all(lessThan(abs(a - b), vec4(0.002))); }
+
+vec4 SmoothPaint(vec2 uv) {
+  ivec2 size = textureSize(uPaint, 0);
+  vec2 p = uv * vec2(size) - 0.5;
+  ivec2 i = ivec2(floor(p));
+  vec2 f = p - floor(p);
+  ivec2 last = size - 1;
+  vec4 c[4];
+  c[0] = texelFetch(uPaint, clamp(i, ivec2(0), last), 0);
+  c[1] = texelFetch(uPaint, clamp(i + ivec2(1, 0), ivec2(0), last), 0);
+  c[2] = texelFetch(uPaint, clamp(i + ivec2(0, 1), ivec2(0), last), 0);
+  c[3] = texelFetch(uPaint, clamp(i + ivec2(1, 1), ivec2(0), last), 0);
+  float w[4];
+  w[0] = (1.0 - f.x) * (1.0 - f.y);
+  w[1] = f.x * (1.0 - f.y);
+  w[2] = (1.0 - f.x) * f.y;
+  w[3] = f.x * f.y;
+  // Each corner's colour weighs as much as all the corners of that colour together.
+  float s[4];
+  for (int a = 0; a < 4; ++a) {
+    s[a] = 0.0;
+    for (int b = 0; b < 4; ++b) s[a] += SameColor(c[a], c[b]) ? w[b] : 0.0;
+  }
+  int first = 0;
+  for (int a = 1; a < 4; ++a) if (s[a] > s[first]) first = a;
+  int second = -1;
+  for (int a = 0; a < 4; ++a)
+    if (!SameColor(c[a], c[first]) && (second < 0 || s[a] > s[second])) second = a;
+  if (second < 0) return c[first];
+  float lead = s[first] - s[second];
+  float blend = clamp(0.5 + 0.5 * lead / max(fwidth(lead), 1e-4), 0.5, 1.0);
+  return mix(c[second], c[first], blend);
+}
+
 void main() {
   vec3 n = normalize(vNormal);
   vec4 base = uColor;
-  if (uPainted && n.y > 0.5) base = texture(uPaint, (vWorld.xz - uPaintArea.xy) * uPaintArea.zw);
+  if (uPainted && n.y > 0.5) base = SmoothPaint((vWorld.xz - uPaintArea.xy) * uPaintArea.zw);
+  // An eye: a dark pupil where the surface looks along the eye's direction.
+  if (uEye.w > 0.0 && dot(n, uEye.xyz) > uEye.w) base = vec4(0.1, 0.11, 0.16, 1.0);
   float light = clamp((0.5 + 0.5 * max(dot(n, uLight), 0.0)) * uLightGain, 0.0, 1.0);
-  if (uShadow.z > 0.0) base.a *= smoothstep(1.0, 0.2, length(vWorld.xz - uShadow.xy) / uShadow.z);
-  outColor = vec4(base.rgb * light, base.a);
+  vec3 lit = base.rgb * light;
+  // A soft light on a character's upper side gives it a rounded, toy-like gloss.
+  if (uRim.x > 0.0) lit += uRim.x * pow(max(n.y, 0.0), 3.0) * vec3(1.0);
+  outColor = vec4(min(lit, vec3(1.0)), base.a);
 }
 )";
 
@@ -93,26 +136,86 @@ void main() {
 }
 )";
 
+// Points are round soft sprites: a solid middle whose edge fades out.
 constexpr const char* kFlatFragment = R"(#version 300 es
 precision mediump float;
 in vec4 vColor;
 uniform bool uRound;
 out vec4 outColor;
 void main() {
-  if (uRound && length(gl_PointCoord - vec2(0.5)) > 0.5) discard;
-  outColor = vColor;
+  float alpha = vColor.a;
+  if (uRound) {
+    float r = length(gl_PointCoord - vec2(0.5)) * 2.0;
+    if (r > 1.0) discard;
+    alpha *= 1.0 - smoothstep(0.55, 1.0, r);
+  }
+  outColor = vec4(vColor.rgb, alpha);
+}
+)";
+
+// Marks that lie flat on the ground: soft shadows (a rounded box, or a disc when the box is a
+// point) and rings, each on a quad of its own.
+constexpr const char* kMarkVertex = R"(#version 300 es
+layout(location = 0) in vec2 aCorner;
+uniform mat4 uViewProjection;
+uniform vec3 uCentre;
+uniform vec2 uAxis;
+uniform vec2 uExtent;
+out vec2 vLocal;
+void main() {
+  vLocal = aCorner * uExtent;
+  vec2 along = uAxis * vLocal.x + vec2(-uAxis.y, uAxis.x) * vLocal.y;
+  gl_Position = uViewProjection * vec4(uCentre.x + along.x, uCentre.y, uCentre.z + along.y, 1.0);
+}
+)";
+
+constexpr const char* kMarkFragment = R"(#version 300 es
+precision highp float;
+in vec2 vLocal;
+uniform vec4 uColor;
+uniform vec2 uHalf;
+uniform float uRadius;
+uniform float uSoft;
+uniform float uRing;
+out vec4 outColor;
+void main() {
+  float alpha;
+  if (uRing > 0.0) {
+    float d = abs(length(vLocal) - uRadius) - uRing * 0.5;
+    float pixel = max(fwidth(d), 1e-4);
+    alpha = 1.0 - smoothstep(-pixel, pixel, d);
+  } else {
+    vec2 q = abs(vLocal) - uHalf;
+    float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - uRadius;
+    alpha = 1.0 - smoothstep(-uSoft, uSoft, d);
+  }
+  if (alpha <= 0.0) discard;
+  outColor = vec4(uColor.rgb, uColor.a * alpha);
 }
 )";
 
 // Light from above, a little to the left and from the camera's side of the arena.
 const Vec3 kLight = glm::normalize(Vec3(-0.35f, 1.0f, -0.55f));
-// Characters' shadows: how dark at the centre, how much wider than the body, how far above the floor they
-// lie so the floor does not hide them, and how high above the floor a body still casts one
-// [world units].
-constexpr float kShadowDarkness = 0.35f;
-constexpr float kShadowSpread = 1.6f;
-constexpr float kShadowLift = 0.01f;
-constexpr float kShadowReach = 1.5f;
+// Shadows: how dark at their middle, how far they reach from the caster along the light (as a
+// share of its height), how soft their edge is [world units], and how far above the ground they
+// lie so the ground does not hide them.
+constexpr float kShadowDarkness = 0.28f;
+constexpr float kShadowLean = 0.3f;
+constexpr float kShadowSoftness = 0.22f;
+constexpr float kShadowLift = 0.012f;
+// Small things (brushes) and flat ones (the floor, the ground around it) cast none [world units].
+constexpr float kShadowSmallest = 0.45f;
+constexpr float kShadowLowest = 0.25f;
+// Characters: the dark line around them [world units] and the gloss on their upper side.
+constexpr float kOutline = 0.055f;
+constexpr Vec4 kOutlineColor{0.1f, 0.1f, 0.16f, 1.0f};
+constexpr float kGloss = 0.18f;
+// The ring under the player's feet: its width [world units].
+constexpr float kMarkerWidth = 0.13f;
+// Eyes on the front of every body, as shares of its size.
+constexpr float kEyeHeight = 0.2f;   // above the body's middle, of its height
+constexpr float kEyeApart = 0.36f;   // of its width
+constexpr float kEyeSize = 0.3f;     // of its width
 // Past the far edge of the arena the scene shows a soft sky.
 constexpr Vec4 kSky{0.62f, 0.76f, 0.88f, 1.0f};
 
@@ -259,11 +362,13 @@ Vec4 ToVec4(platform::ColorF c) { return {c.r, c.g, c.b, c.a}; }
 struct GlRenderer::Impl {
   GlProgram lit{"lit", kLitVertex, kLitFragment};
   GlProgram flat{"flat", kFlatVertex, kFlatFragment};
+  GlProgram mark{"mark", kMarkVertex, kMarkFragment};
   Mesh box = Upload(BoxData());
   Mesh sphere = Upload(SphereData());
   Mesh plane = Upload(PlaneData());
   // Capsules differ in proportion, so each size gets its own mesh [thousandths of a unit].
   std::map<std::array<int, 3>, Mesh> capsules;
+  GLuint markVao = 0, markVbo = 0;
 
   GLuint streamVao = 0, streamVbo = 0;
   std::vector<FlatVertex> stream;
@@ -286,17 +391,28 @@ struct GlRenderer::Impl {
   // each touched only a few; comparing against this uploads just the rows that differ.
   std::vector<platform::Color32> uploaded;
 
+  // This frame's painters by their bodies' renderers: drawn in their colours, outlined.
+  std::map<const platform::Renderer*, const PainterLook*> bodies;
+
   Impl();
   ~Impl();
   const Mesh& CapsuleOf(Vec3 size);
+  const Mesh& MeshOf(const platform::Renderer& r, Mat4* model, Vec3 grow = Vec3(0.0f));
   bool BindTarget(int width, int height);
   void ResolveTarget(int width, int height);
-  void DrawShadows(platform::Engine& engine);
+  void SetModel(const Mat4& model);
   void DrawRenderers(platform::Engine& engine, const Mat4& viewProjection);
-  void DrawRenderer(platform::Renderer& renderer);
+  void DrawRenderer(platform::Renderer& renderer, Vec4 color, Vec3 grow = Vec3(0.0f), const Mat4& tilt = Mat4(1.0f));
+  void DrawCharacters(const MatchSnapshot& snapshot, const MatchLook& look);
+  void DrawEyes(const PainterLook& painter);
   void UploadPaint(platform::Texture& texture);
   void UploadChangedRows(const platform::RenderTexture& surface);
-  void DrawParticles(platform::Engine& engine, const Mat4& viewProjection, float pointScale);
+  void BeginMarks(const Mat4& viewProjection);
+  void DrawMark(Vec3 centre, platform::Vec2 axis, platform::Vec2 half, float radius, float soft, Vec4 color);
+  void DrawRing(Vec3 centre, float radius, float width, Vec4 color);
+  void DrawShadows(platform::Engine& engine, const Mat4& viewProjection);
+  void DrawMarkers(const MatchSnapshot& snapshot, const MatchLook& look, const Mat4& viewProjection);
+  void DrawParticles(platform::Engine& engine, const MatchLook& look, const Mat4& viewProjection, float pointScale);
   void DrawDebugLines(platform::Engine& engine, const Mat4& viewProjection);
   void DrawStream(GLenum mode, const Mat4& viewProjection, float pointScale, bool round);
 };
@@ -315,12 +431,23 @@ GlRenderer::Impl::Impl() {
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(FlatVertex),
                         reinterpret_cast<const void*>(offsetof(FlatVertex, size)));
+
+  // One quad serves every mark on the ground.
+  const float corners[] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
+  glGenVertexArrays(1, &markVao);
+  glGenBuffers(1, &markVbo);
+  glBindVertexArray(markVao);
+  glBindBuffer(GL_ARRAY_BUFFER, markVbo);
+  glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
   glBindVertexArray(0);
 
   glGenTextures(1, &paint);
   glBindTexture(GL_TEXTURE_2D, paint);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  // Texels are read one by one (the shader smooths their edges itself).
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
@@ -334,6 +461,8 @@ GlRenderer::Impl::~Impl() {
   glDeleteTextures(1, &paint);
   glDeleteBuffers(1, &streamVbo);
   glDeleteVertexArrays(1, &streamVao);
+  glDeleteBuffers(1, &markVbo);
+  glDeleteVertexArrays(1, &markVao);
   for (auto& [key, mesh] : capsules) Release(mesh);
   Release(box);
   Release(sphere);
@@ -444,32 +573,38 @@ void GlRenderer::Impl::UploadChangedRows(const platform::RenderTexture& surface)
   }
 }
 
-void GlRenderer::Impl::DrawRenderer(platform::Renderer& r) {
+const Mesh& GlRenderer::Impl::MeshOf(const platform::Renderer& r, Mat4* model, Vec3 grow) {
   const Mat4 world = r.object().transform().LocalToWorld();
-  const Mesh* mesh = &box;
-  Mat4 model = glm::translate(world, r.center);
+  *model = glm::translate(world, r.center);
   switch (r.shape) {
     case platform::Renderer::Shape::Box:
-      model = glm::scale(model, glm::max(r.size, Vec3(1e-4f)));
-      break;
+      *model = glm::scale(*model, glm::max(r.size + grow, Vec3(1e-4f)));
+      return box;
     case platform::Renderer::Shape::Sphere:
-      mesh = &sphere;
-      model = glm::scale(model, glm::max(r.size, Vec3(1e-4f)));
-      break;
+      *model = glm::scale(*model, glm::max(r.size + grow, Vec3(1e-4f)));
+      return sphere;
     case platform::Renderer::Shape::Plane:
-      mesh = &plane;
-      model = glm::scale(model, glm::max(Vec3(r.size.x, 1.0f, r.size.z), Vec3(1e-4f)));
-      break;
+      *model = glm::scale(*model, glm::max(Vec3(r.size.x, 1.0f, r.size.z), Vec3(1e-4f)));
+      return plane;
     case platform::Renderer::Shape::Capsule:
-      mesh = &CapsuleOf(r.size);
-      break;
+      return CapsuleOf(r.size + grow);
   }
-  const platform::Material& material = r.material();
-  const bool painted = material.mainTexture != nullptr;
+  return box;
+}
+
+void GlRenderer::Impl::SetModel(const Mat4& model) {
   glUniformMatrix4fv(lit.Uniform("uModel"), 1, GL_FALSE, glm::value_ptr(model));
   const Mat3 normalMatrix = glm::inverseTranspose(Mat3(model));
   glUniformMatrix3fv(lit.Uniform("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normalMatrix));
-  const Vec4 color = ToVec4(material.color);
+}
+
+void GlRenderer::Impl::DrawRenderer(platform::Renderer& r, Vec4 color, Vec3 grow, const Mat4& tilt) {
+  Mat4 model;
+  const Mesh& mesh = MeshOf(r, &model, grow);
+  model = tilt * model;
+  const platform::Material& material = r.material();
+  const bool painted = material.mainTexture != nullptr;
+  SetModel(model);
   glUniform4fv(lit.Uniform("uColor"), 1, glm::value_ptr(color));
   glUniform1i(lit.Uniform("uPainted"), painted ? 1 : 0);
   if (painted) {
@@ -482,52 +617,164 @@ void GlRenderer::Impl::DrawRenderer(platform::Renderer& r) {
     glBindTexture(GL_TEXTURE_2D, paint);
     glUniform1i(lit.Uniform("uPaint"), 0);
   }
-  glBindVertexArray(mesh->vao);
-  glDrawElements(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_SHORT, nullptr);
+  glBindVertexArray(mesh.vao);
+  glDrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, nullptr);
 }
+
+namespace {
+bool Shown(const platform::Renderer& r) { return r.enabled() && r.object().ActiveInHierarchy(); }
+}  // namespace
 
 void GlRenderer::Impl::DrawRenderers(platform::Engine& engine, const Mat4& viewProjection) {
   lit.Use();
   glUniformMatrix4fv(lit.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
   glUniform3fv(lit.Uniform("uLight"), 1, glm::value_ptr(kLight));
   glUniform1f(lit.Uniform("uLightGain"), 1.0f / (0.5f + 0.5f * kLight.y));
-  glUniform3f(lit.Uniform("uShadow"), 0.0f, 0.0f, 0.0f);
+  glUniform4f(lit.Uniform("uEye"), 0.0f, 0.0f, 0.0f, 0.0f);
+  glUniform3f(lit.Uniform("uRim"), 0.0f, 0.0f, 0.0f);
+  // What the camera cannot see is not sent to the driver at all.
   for (platform::Renderer* r : engine.render().renderers())
-    if (r->enabled() && r->object().ActiveInHierarchy()) DrawRenderer(*r);
+    if (Shown(*r) && !bodies.contains(r) && r->IsVisible()) DrawRenderer(*r, ToVec4(r->material().color));
   glBindVertexArray(0);
 }
 
-void GlRenderer::Impl::DrawShadows(platform::Engine& engine) {
-  // A soft dark disc on the floor under each character grounds it. The floor is the painted
-  // renderer; without one there is nothing to cast onto.
-  const platform::Renderer* floor = nullptr;
-  for (const platform::Renderer* r : engine.render().renderers())
-    if (r->material().mainTexture && r->enabled() && r->object().ActiveInHierarchy()) floor = r;
-  if (!floor) return;
-  const float top = floor->WorldBounds().max().y + kShadowLift;
-  lit.Use();
-  glUniform1i(lit.Uniform("uPainted"), 0);
-  glUniform4f(lit.Uniform("uColor"), 0.0f, 0.0f, 0.0f, kShadowDarkness);
-  glDepthMask(GL_FALSE);
+void GlRenderer::Impl::DrawEyes(const PainterLook& painter) {
+  const platform::Transform& t = painter.body->object().transform();
+  const platform::Quat rotation = t.Rotation();
+  const Vec3 forward = rotation * platform::kWorldForward, right = rotation * platform::kWorldRight,
+             up = rotation * platform::kWorldUp;
+  const float width = std::min(painter.body->size.x, painter.body->size.z);
+  const float height = painter.body->size.y;
+  const Vec3 middle = t.Position() + rotation * painter.body->center;
+  glUniform4f(lit.Uniform("uColor"), 1.0f, 1.0f, 1.0f, 1.0f);
+  glUniform4f(lit.Uniform("uEye"), forward.x, forward.y, forward.z, 0.55f);
   glBindVertexArray(sphere.vao);
-  for (const platform::Renderer* r : engine.render().renderers()) {
-    if (r->shape != platform::Renderer::Shape::Capsule || !r->enabled() || !r->object().ActiveInHierarchy())
-      continue;
-    const platform::Bounds b = r->WorldBounds();
-    // Nothing falls on the floor from a body already through it or far above it.
-    if (b.max().y < top || b.min().y > top + kShadowReach) continue;
-    const float across = std::max(b.size().x, b.size().z) * kShadowSpread;
-    const Mat4 model = glm::scale(glm::translate(Mat4(1.0f), Vec3(b.center.x, top, b.center.z)),
-                                  Vec3(across, 1e-3f, across));
-    glUniformMatrix4fv(lit.Uniform("uModel"), 1, GL_FALSE, glm::value_ptr(model));
-    const Mat3 normalMatrix = glm::inverseTranspose(Mat3(model));
-    glUniformMatrix3fv(lit.Uniform("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normalMatrix));
-    glUniform3f(lit.Uniform("uShadow"), b.center.x, b.center.z, across * 0.5f);
+  for (const float side : {-1.0f, 1.0f}) {
+    const Vec3 at = middle + up * (height * kEyeHeight) + forward * (width * 0.42f) +
+                    right * (side * width * kEyeApart * 0.5f);
+    const Mat4 model = glm::scale(glm::translate(Mat4(1.0f), at) * glm::mat4_cast(rotation), Vec3(width * kEyeSize));
+    SetModel(model);
     glDrawElements(GL_TRIANGLES, sphere.indexCount, GL_UNSIGNED_SHORT, nullptr);
   }
-  glUniform3f(lit.Uniform("uShadow"), 0.0f, 0.0f, 0.0f);
-  glBindVertexArray(0);
+  glUniform4f(lit.Uniform("uEye"), 0.0f, 0.0f, 0.0f, 0.0f);
+}
+
+namespace {
+// The knocked-out player falls flat on its back, turning about its feet: drawn so, while the
+// body itself stays where the game has it.
+Mat4 FallOf(const PainterLook& p, float fall) {
+  if (!p.player || fall <= 0.0f) return Mat4(1.0f);
+  const platform::Quat rotation = p.body->object().transform().Rotation();
+  const Vec3 right = rotation * platform::kWorldRight;
+  const Vec3 pivot = p.feet;
+  return glm::translate(Mat4(1.0f), pivot) * glm::rotate(Mat4(1.0f), -glm::radians(88.0f) * fall, right) *
+         glm::translate(Mat4(1.0f), -pivot);
+}
+}  // namespace
+
+void GlRenderer::Impl::DrawCharacters(const MatchSnapshot& snapshot, const MatchLook& look) {
+  lit.Use();
+  // First each body's outline: the body grown a little, in a dark ink, left out of the depth
+  // buffer so the body itself covers all but its rim.
+  glDepthMask(GL_FALSE);
+  glUniform1i(lit.Uniform("uPainted"), 0);
+  for (const PainterLook& p : snapshot.painters)
+    if (p.body && Shown(*p.body) && p.body->IsVisible())
+      DrawRenderer(const_cast<platform::Renderer&>(*p.body), kOutlineColor, Vec3(2.0f * kOutline),
+                   FallOf(p, look.PlayerFall()));
   glDepthMask(GL_TRUE);
+  glUniform3f(lit.Uniform("uRim"), kGloss, 0.0f, 0.0f);
+  for (const PainterLook& p : snapshot.painters) {
+    if (!p.body || !Shown(*p.body) || !p.body->IsVisible()) continue;
+    Vec4 color = ToVec4(p.color);
+    if (p.player) color = glm::mix(color, Vec4(1.0f), look.PlayerFlash());
+    DrawRenderer(const_cast<platform::Renderer&>(*p.body), color, Vec3(0.0f), FallOf(p, look.PlayerFall()));
+    if (!p.knockedOut) DrawEyes(p);
+  }
+  glUniform3f(lit.Uniform("uRim"), 0.0f, 0.0f, 0.0f);
+  glBindVertexArray(0);
+}
+
+void GlRenderer::Impl::BeginMarks(const Mat4& viewProjection) {
+  mark.Use();
+  glUniformMatrix4fv(mark.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+  glBindVertexArray(markVao);
+}
+
+void GlRenderer::Impl::DrawMark(Vec3 centre, platform::Vec2 axis, platform::Vec2 half, float radius, float soft,
+                                Vec4 color) {
+  const platform::Vec2 extent = half + radius + soft * 1.5f;
+  glUniform3fv(mark.Uniform("uCentre"), 1, glm::value_ptr(centre));
+  glUniform2fv(mark.Uniform("uAxis"), 1, glm::value_ptr(axis));
+  glUniform2fv(mark.Uniform("uExtent"), 1, glm::value_ptr(extent));
+  glUniform2fv(mark.Uniform("uHalf"), 1, glm::value_ptr(half));
+  glUniform1f(mark.Uniform("uRadius"), radius);
+  glUniform1f(mark.Uniform("uSoft"), soft);
+  glUniform1f(mark.Uniform("uRing"), 0.0f);
+  glUniform4fv(mark.Uniform("uColor"), 1, glm::value_ptr(color));
+  glDrawArrays(GL_TRIANGLES, 0, 6);
+}
+
+void GlRenderer::Impl::DrawRing(Vec3 centre, float radius, float width, Vec4 color) {
+  const float reach = radius + width + 0.05f;
+  glUniform3fv(mark.Uniform("uCentre"), 1, glm::value_ptr(centre));
+  glUniform2f(mark.Uniform("uAxis"), 1.0f, 0.0f);
+  glUniform2f(mark.Uniform("uExtent"), reach, reach);
+  glUniform1f(mark.Uniform("uRadius"), radius);
+  glUniform1f(mark.Uniform("uRing"), width);
+  glUniform4fv(mark.Uniform("uColor"), 1, glm::value_ptr(color));
+  glDrawArrays(GL_TRIANGLES, 0, 6);
+}
+
+void GlRenderer::Impl::DrawShadows(platform::Engine& engine, const Mat4& viewProjection) {
+  // Each thing standing on the ground casts a soft shadow a little away from the light: a
+  // rounded box under boxes, a disc under round things and characters.
+  BeginMarks(viewProjection);
+  glDepthMask(GL_FALSE);
+  const platform::Vec2 lean = -platform::Vec2(kLight.x, kLight.z) / kLight.y * kShadowLean;
+  for (const platform::Renderer* r : engine.render().renderers()) {
+    if (!Shown(*r) || r->material().mainTexture || r->shape == platform::Renderer::Shape::Plane) continue;
+    const platform::Bounds b = r->WorldBounds();
+    const float height = b.max().y - std::max(b.min().y, 0.0f);
+    if (b.max().y < kShadowLowest || std::max(b.size().x, b.size().z) < kShadowSmallest) continue;
+    if (!r->IsVisible() && b.max().y < 3.0f) continue;
+    const Vec3 centre(b.center.x + lean.x * height, std::max(b.min().y, -0.02f) + kShadowLift,
+                      b.center.z + lean.y * height);
+    const Vec4 shade(0.0f, 0.0f, 0.0f, kShadowDarkness);
+    if (r->shape == platform::Renderer::Shape::Box) {
+      const Vec3 x = r->object().transform().Rotation() * platform::kWorldRight;
+      platform::Vec2 axis(x.x, x.z);
+      if (glm::length(axis) < 1e-3f) continue;
+      axis = glm::normalize(axis);
+      const Vec3 scale = r->object().transform().LossyScale();
+      const platform::Vec2 half(r->size.x * scale.x * 0.5f, r->size.z * scale.z * 0.5f);
+      DrawMark(centre, axis, half, 0.05f, kShadowSoftness, shade);
+    } else {
+      const float radius = std::max(b.size().x, b.size().z) * 0.45f;
+      DrawMark(centre, platform::Vec2(1, 0), platform::Vec2(0.0f), radius, kShadowSoftness, shade);
+    }
+  }
+  glDepthMask(GL_TRUE);
+  glBindVertexArray(0);
+}
+
+void GlRenderer::Impl::DrawMarkers(const MatchSnapshot& snapshot, const MatchLook& look, const Mat4& viewProjection) {
+  BeginMarks(viewProjection);
+  glDepthMask(GL_FALSE);
+  // "You": a white ring round the player's feet, with a rim of its colour, breathing gently;
+  // it stays in the paint while the player hides there.
+  if (const PainterLook* you = snapshot.player(); you && !you->knockedOut) {
+    const float breath = 1.0f + 0.06f * std::sin(look.clock() * 6.0f);
+    const Vec3 at = you->feet + Vec3(0.0f, 0.015f, 0.0f);
+    DrawRing(at, kMarkerRadius * breath + kMarkerWidth, kMarkerWidth * 0.9f, Vec4(Vec3(ToVec4(you->color)) * 0.6f, 0.9f));
+    DrawRing(at, kMarkerRadius * breath, kMarkerWidth, Vec4(1.0f, 1.0f, 1.0f, 0.95f));
+  }
+  for (const MatchLook::Ring& ring : look.rings()) {
+    const Vec4 color = ToVec4(ring.color);
+    DrawRing(ring.centre, ring.Radius(), ring.width, Vec4(Vec3(color), color.a * ring.Strength()));
+  }
+  glDepthMask(GL_TRUE);
+  glBindVertexArray(0);
 }
 
 void GlRenderer::Impl::DrawStream(GLenum mode, const Mat4& viewProjection, float pointScale, bool round) {
@@ -544,7 +791,8 @@ void GlRenderer::Impl::DrawStream(GLenum mode, const Mat4& viewProjection, float
   glBindVertexArray(0);
 }
 
-void GlRenderer::Impl::DrawParticles(platform::Engine& engine, const Mat4& viewProjection, float pointScale) {
+void GlRenderer::Impl::DrawParticles(platform::Engine& engine, const MatchLook& look, const Mat4& viewProjection,
+                                     float pointScale) {
   stream.clear();
   for (platform::Component* c : engine.components()) {
     const auto* system = dynamic_cast<const platform::ParticleSystem*>(c);
@@ -553,8 +801,12 @@ void GlRenderer::Impl::DrawParticles(platform::Engine& engine, const Mat4& viewP
     for (const platform::Particle& p : system->particles()) {
       // A drop fades as it lives out its life.
       const float left = 1.0f - p.age / std::max(p.lifetime, 1e-4f);
-      stream.push_back({p.position, Vec4(Vec3(color), color.a * (0.4f + 0.6f * left)), p.size});
+      stream.push_back({p.position, Vec4(Vec3(color), color.a * (0.4f + 0.6f * left)), p.size * 1.3f});
     }
+  }
+  for (const MatchLook::Drop& d : look.drops()) {
+    const float left = 1.0f - d.age / std::max(d.life, 1e-4f);
+    stream.push_back({d.position, Vec4(Vec3(ToVec4(d.color)), std::min(1.0f, left * 2.5f)), d.size});
   }
   glDepthMask(GL_FALSE);
   DrawStream(GL_POINTS, viewProjection, pointScale, true);
@@ -589,27 +841,29 @@ bool GlRenderer::DrawsInSoftware() {
 
 GlRenderer::~GlRenderer() = default;
 
-void GlRenderer::Draw(platform::Engine& engine, int width, int height, bool debugLines) {
+platform::ColorF GlRenderer::SkyColor() { return {kSky.r, kSky.g, kSky.b, kSky.a}; }
+
+void GlRenderer::Draw(platform::Engine& engine, const MatchSnapshot& snapshot, const MatchLook& look, int width,
+                      int height, bool debugLines) {
   const bool multisampled = impl_->BindTarget(width, height);
   glViewport(0, 0, width, height);
   glClearColor(kSky.r, kSky.g, kSky.b, kSky.a);
   glClearDepthf(1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (const platform::Camera* camera = engine.render().mainCamera())
-    DrawFrom(*camera, engine, width, height, debugLines);
+    DrawFrom(*camera, engine, snapshot, look, width, height, debugLines);
   if (multisampled) impl_->ResolveTarget(width, height);
 }
 
-void GlRenderer::DrawFrom(const platform::Camera& camera, platform::Engine& engine, int width,
-                          int height, bool debugLines) {
-
+Mat4 GlRenderer::ViewProjection(const platform::Camera& camera, platform::Vec2 shake, int width, int height) {
   // Our cameras look along their object's +z with +x to the right: in GL's eye space that is
-  // -z ahead, so the view mirrors z (triangles wind the other way, hence no culling).
+  // -z ahead, so the view mirrors z (triangles wind the other way, hence no culling). A shake
+  // moves the eye across the screen for the drawing only; the camera itself stays put.
   const platform::Transform& t = camera.object().transform();
   const platform::Quat rotation = t.Rotation();
-  const Vec3 eye = t.Position();
   const Vec3 right = rotation * platform::kWorldRight, up = rotation * platform::kWorldUp,
              forward = rotation * platform::kWorldForward;
+  const Vec3 eye = t.Position() + right * shake.x + up * shake.y;
   Mat4 view(1.0f);
   for (int i = 0; i < 3; ++i) {
     view[i][0] = right[i];
@@ -618,21 +872,31 @@ void GlRenderer::DrawFrom(const platform::Camera& camera, platform::Engine& engi
   }
   view[3] = Vec4(-glm::dot(right, eye), -glm::dot(up, eye), glm::dot(forward, eye), 1.0f);
   const float aspect = static_cast<float>(width) / static_cast<float>(std::max(height, 1));
-  const float fov = glm::radians(camera.fieldOfView);
-  const Mat4 projection = glm::perspective(fov, aspect, camera.nearPlane, camera.farPlane);
-  const Mat4 viewProjection = projection * view;
+  const Mat4 projection = glm::perspective(glm::radians(camera.fieldOfView), aspect, camera.nearPlane, camera.farPlane);
+  return projection * view;
+}
+
+void GlRenderer::DrawFrom(const platform::Camera& camera, platform::Engine& engine, const MatchSnapshot& snapshot,
+                          const MatchLook& look, int width, int height, bool debugLines) {
+  Impl& d = *impl_;
+  const Mat4 viewProjection = ViewProjection(camera, look.Shake(), width, height);
   // A point of diameter 1 at depth 1 covers this many pixels.
-  const float pointScale = static_cast<float>(height) / (2.0f * std::tan(fov * 0.5f));
+  const float pointScale = static_cast<float>(height) / (2.0f * std::tan(glm::radians(camera.fieldOfView) * 0.5f));
+  d.bodies.clear();
+  for (const PainterLook& p : snapshot.painters)
+    if (p.body) d.bodies[p.body] = &p;
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  impl_->DrawRenderers(engine, viewProjection);
-  impl_->DrawShadows(engine);
-  impl_->DrawParticles(engine, viewProjection, pointScale);
-  if (debugLines) impl_->DrawDebugLines(engine, viewProjection);
+  d.DrawRenderers(engine, viewProjection);
+  d.DrawShadows(engine, viewProjection);
+  d.DrawMarkers(snapshot, look, viewProjection);
+  d.DrawCharacters(snapshot, look);
+  d.DrawParticles(engine, look, viewProjection, pointScale);
+  if (debugLines) d.DrawDebugLines(engine, viewProjection);
 }
 
 }  // namespace hosts

@@ -11,16 +11,34 @@
 #include "platform/core/engine.h"
 #include "platform/render/camera.h"
 #include "platform/render/render_world.h"
+#include "platform/settings/settings.h"
 #include "platform/ui/button.h"
 #include "scene/content.h"
 
 namespace hosts {
 
+namespace {
+// The window's own choices, beside the game's settings.
+constexpr const char* kSoundFile = "sound.json";
+}  // namespace
+
 PlayHost::PlayHost(PlayOptions options)
     : options_(std::move(options)),
       session_(options_.session),
       canvas_(static_cast<float>(session_.content().ui.screenWidth),
-              static_cast<float>(session_.content().ui.screenHeight)) {}
+              static_cast<float>(session_.content().ui.screenHeight)) {
+  const scene::UiContent& ui = session_.content().ui;
+  hudTexts_ = {ui.tips, ui.knockedOutBy, ui.pausedTitle, ui.resumeLabel, ui.quitLabel};
+  soundChoice_ = std::make_unique<platform::Settings>(options_.session.dataDir, platform::Settings::Ranges{},
+                                                     kSoundFile);
+  if (!soundChoice_->Warning().empty()) soundWarning_ = soundChoice_->Warning();
+  mixer_.SetMuted(options_.mute || soundChoice_->GetInt("muted", 0) != 0);
+  // The sounds and the effects hear the match as it happens; they only listen.
+  session_.trace().SetListener([this](std::string_view event, const platform::TraceFields& fields) {
+    sounds_.OnEvent(event, fields);
+    look_.OnEvent(event, fields);
+  });
+}
 
 PlayHost::~PlayHost() = default;
 
@@ -50,19 +68,55 @@ void PlayHost::PlayFrame(float seconds) {
   TakeEvents();
   if (quit_) return;
   if (!paused_) {
-    if (scripted())
-      StepScripted();
-    else
+    if (!scripted())
       StepLive(seconds);
+    else if (!StepScripted(true))
+      quit_ = true;  // the scripted run is over, as a headless one would be
   }
-  Draw();
+  Present(scripted() ? session_.frameSeconds() : seconds);
 }
 
 void PlayHost::StepFrames(int frames) {
   for (int i = 0; i < frames; ++i) {
     TakeEvents();
-    StepScripted();
-    Draw();
+    if (!paused_) StepScripted(false);
+    Present(session_.frameSeconds());
+  }
+}
+
+void PlayHost::Present(float seconds) {
+  snapshot_ = MatchSnapshot::Take(engine());
+  look_.Advance(snapshot_, seconds);
+  sounds_.Follow(snapshot_.brushOnFloor && !paused_, seconds);
+  Draw();
+}
+
+OverlayState PlayHost::overlay() const {
+  OverlayState o;
+  o.muted = mixer_.muted();
+  o.paused = paused_;
+  o.playing = snapshot_.screen == MatchSnapshot::Screen::Play;
+  return o;
+}
+
+void PlayHost::ToggleSound() {
+  const bool muted = !mixer_.muted();
+  mixer_.SetMuted(muted);
+  try {
+    soundChoice_->SetInt("muted", muted ? 1 : 0);
+  } catch (const std::runtime_error& e) {
+    // The sound still follows the choice; only remembering it failed.
+    soundWarning_ = e.what();
+  }
+}
+
+void PlayHost::OnControl(Overlay::Control control) {
+  switch (control) {
+    case Overlay::Control::Sound: ToggleSound(); break;
+    case Overlay::Control::Pause: paused_ = true; break;
+    case Overlay::Control::Resume: paused_ = false; break;
+    case Overlay::Control::Quit: quit_ = true; break;
+    case Overlay::Control::None: break;
   }
 }
 
@@ -81,10 +135,12 @@ void PlayHost::OnEvent(const WindowEvent& event) {
       quit_ = true;
       break;
     case WindowEvent::Kind::KeyDown:
-      if (event.key == Key::Escape) quit_ = true;
+      if (event.key == Key::Escape) paused_ = !paused_;
+      if (event.key == Key::M) ToggleSound();
       break;
     case WindowEvent::Kind::Focus:
-      paused_ = !event.focused;
+      // Back in focus the game still waits for Resume: the player may not be ready.
+      if (!event.focused) paused_ = true;
       break;
     case WindowEvent::Kind::Pointer:
       OnPointer(event.pointer);
@@ -93,6 +149,23 @@ void PlayHost::OnEvent(const WindowEvent& event) {
 }
 
 void PlayHost::OnPointer(const PointerEvent& event) {
+  // A press on one of the window's controls is the window's until it lifts: the game never
+  // hears it, and the control acts when it lifts still on it.
+  if (pressedControl_ != Overlay::Control::None) {
+    if (event.phase != PointerEvent::Phase::Up) return;
+    const Overlay::Control pressed = pressedControl_;
+    pressedControl_ = Overlay::Control::None;
+    if (Overlay::At(event.position, overlay(), canvas_) == pressed) OnControl(pressed);
+    return;
+  }
+  if (event.phase == PointerEvent::Phase::Down && !pointer_.held()) {
+    const Overlay::Control control = Overlay::At(event.position, overlay(), canvas_);
+    if (control != Overlay::Control::None) {
+      pressedControl_ = control;
+      return;
+    }
+  }
+  if (paused_) return;
   if (!pointer_.Apply(event)) return;
   // Presses land between frames, as the headless host's do.
   if (platform::Button* b = personTaps_.Track(pointer_.held(), pointer_.position(), canvas_, engine()))
@@ -114,17 +187,22 @@ void PlayHost::PrepareFrame() {
   e.render().debugLines.enabled = options_.gizmos;
 }
 
-void PlayHost::StepScripted() {
+bool PlayHost::StepScripted(bool asRun) {
   PrepareFrame();
-  session_.StepFrames(1);
+  if (!asRun) {
+    session_.StepFrames(1);
+  } else if (!session_.StepRun()) {
+    return false;
+  }
   // A script's taps are the session's own, as in every host; the bot's are tapped here.
-  if (!options_.session.autopilot) return;
+  if (!options_.session.autopilot) return true;
   const platform::Input& input = engine().input();
   UiCanvas scriptCanvas = canvas_;
   scriptCanvas.SetScreen(input.ScreenWidth(), input.ScreenHeight());
   const platform::Vec3 at = input.Position();
   if (platform::Button* b = scriptTaps_.Track(input.Held(), platform::Vec2(at.x, at.y), scriptCanvas, engine()))
     b->Press();
+  return true;
 }
 
 void PlayHost::StepLive(float seconds) {
@@ -136,8 +214,13 @@ void PlayHost::StepLive(float seconds) {
 void PlayHost::Draw() {
   if (!scene_) return;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  scene_->Draw(engine(), width_, height_, options_.gizmos);
-  ui_->Draw(engine(), canvas_);
+  scene_->Draw(engine(), snapshot_, look_, width_, height_, options_.gizmos);
+  ui_->Draw(engine(), canvas_, snapshot_, look_, overlay(), hudTexts_);
+}
+
+void PlayHost::Redraw() {
+  Present(0.0f);
+  if (scene_) glFinish();
 }
 
 WindowPixels PlayHost::ReadPixels() const {
@@ -160,6 +243,7 @@ WindowPixels PlayHost::ReadPixels() const {
 
 std::vector<std::string> PlayHost::warnings() const {
   std::vector<std::string> all = session_.warnings();
+  if (!soundWarning_.empty()) all.push_back(soundWarning_);
   if (ui_ && !ui_->warning().empty()) all.push_back(ui_->warning());
   return all;
 }

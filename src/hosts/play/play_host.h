@@ -11,14 +11,21 @@
 #include <vector>
 
 #include "hosts/headless/headless_host.h"
+#include "hosts/play/match_look.h"
+#include "hosts/play/match_snapshot.h"
+#include "hosts/play/match_sounds.h"
+#include "hosts/play/overlay.h"
 #include "hosts/play/play_window.h"
 #include "hosts/play/primary_pointer.h"
 #include "hosts/play/tap_tracker.h"
 #include "hosts/play/ui_canvas.h"
+#include "hosts/play/ui_renderer.h"
+#include "platform/audio/mixer.h"
 
 namespace platform {
 class Engine;
-}
+class Settings;
+}  // namespace platform
 
 namespace hosts {
 
@@ -31,6 +38,8 @@ struct PlayOptions {
   HeadlessOptions session;
   /// Draws the lines components record to show what they see (rivals' sight and reach).
   bool gizmos = false;
+  /// No sound this run, whatever was chosen before (the choice on file stays as it is).
+  bool mute = false;
   std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 };
 
@@ -59,16 +68,35 @@ class PlayHost {
   /// Loads the first scene.
   void Start();
   /// Reads the window's events, then runs and draws one frame: of `seconds` with the person's
-  /// pointer, or of 1/fps s when a script or the bot steers. A paused game only draws.
+  /// pointer, or of 1/fps s when a script or the bot steers. A scripted run plays as the
+  /// headless host plays it (the same matches, controls pressed, limits) and asks to quit when
+  /// that run is over. A paused game only draws.
   void PlayFrame(float seconds);
-  /// Runs and draws `frames` frames of 1/fps s with the scripted or autopilot pointer.
+  /// Runs and draws `frames` frames of 1/fps s with the scripted or autopilot pointer, the
+  /// plain frames alone (what a screenshot run draws).
   void StepFrames(int frames);
-  /// The window was closed or Escape pressed.
+  /// The window was closed, Quit chosen, or a scripted run is over.
   bool quitAsked() const { return quit_; }
-  /// The window lost focus (or the page was hidden): frames draw, the match waits.
+  /// The pause panel is open (Escape, the pause button, or the window lost focus): frames
+  /// draw, the match waits until Resume.
   bool paused() const { return paused_; }
+  /// Whether the sound is off; Toggles it (M, the sound button) and keeps the choice on file.
+  bool muted() const { return mixer_.muted(); }
+  void ToggleSound();
+  /// What the window plays: the platform part pulls the samples from here.
+  platform::Mixer& mixer() { return mixer_; }
+  /// The window's own controls as they stand now.
+  OverlayState overlay() const;
+  /// What the last frame drawn showed of the match, and the effects it drew.
+  const MatchSnapshot& snapshot() const { return snapshot_; }
+  const MatchLook& look() const { return look_; }
+  const UiCanvas& canvas() const { return canvas_; }
   /// What the drawable shows now (the last frame drawn).
   WindowPixels ReadPixels() const;
+  /// Takes a fresh look at the scene and draws it again, waiting until the GL driver has
+  /// finished (to time the drawing apart from the game's step, or to draw after frames run
+  /// without drawing).
+  void Redraw();
 
   platform::Engine& engine() { return session_.engine(); }
   HeadlessHost& session() { return session_; }
@@ -80,8 +108,12 @@ class PlayHost {
   void TakeEvents();
   void OnEvent(const WindowEvent& event);
   void OnPointer(const PointerEvent& event);
+  void OnControl(Overlay::Control control);
   void PrepareFrame();
-  void StepScripted();
+  void Present(float seconds);
+  // One scripted frame: plain, or `asRun` as a step of the headless run; false once that run
+  // is over.
+  bool StepScripted(bool asRun);
   void StepLive(float seconds);
   void Draw();
 
@@ -96,6 +128,16 @@ class PlayHost {
   TapTracker personTaps_, scriptTaps_;
   bool quit_ = false;
   bool paused_ = false;
+  // A press that landed on one of the window's controls, followed until it lifts.
+  Overlay::Control pressedControl_ = Overlay::Control::None;
+
+  platform::Mixer mixer_;
+  MatchSounds sounds_{mixer_};
+  MatchLook look_;
+  MatchSnapshot snapshot_;
+  HudTexts hudTexts_;
+  std::unique_ptr<platform::Settings> soundChoice_;
+  std::string soundWarning_;
 };
 
 }  // namespace hosts

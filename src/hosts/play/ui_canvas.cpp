@@ -60,6 +60,10 @@ void VisitTree(const platform::Object& o, const std::function<void(const platfor
 }
 }  // namespace
 
+void UiCanvas::VisitActive(const platform::Object& root, const std::function<void(const platform::Object&)>& visit) {
+  VisitTree(root, visit);
+}
+
 void UiCanvas::VisitActive(const platform::Engine& engine,
                            const std::function<void(const platform::Object&)>& visit) {
   for (const auto& o : engine.objects())

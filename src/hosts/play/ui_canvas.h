@@ -37,6 +37,8 @@ class UiCanvas {
   int screenHeight() const { return height_; }
   /// Screen pixels per reference pixel.
   float scale() const { return scale_; }
+  float referenceWidth() const { return referenceWidth_; }
+  float referenceHeight() const { return referenceHeight_; }
 
   /// A point of the reference screen (from its centre, y up) in screen pixels.
   platform::Vec2 ToScreen(platform::Vec2 reference) const;
@@ -51,6 +53,8 @@ class UiCanvas {
   /// Visits every active object, parents before children, in drawing order (later on top).
   static void VisitActive(const platform::Engine& engine,
                           const std::function<void(const platform::Object&)>& visit);
+  /// Visits `root` and its active descendants the same way, when `root` itself is active.
+  static void VisitActive(const platform::Object& root, const std::function<void(const platform::Object&)>& visit);
 
  private:
   float referenceWidth_, referenceHeight_;

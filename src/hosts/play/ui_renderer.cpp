@@ -12,9 +12,13 @@
 #include <vector>
 
 #include "hosts/play/gl_program.h"
+#include "hosts/play/gl_renderer.h"
 #include "hosts/play/ui_canvas.h"
 #include "platform/core/engine.h"
 #include "platform/core/object.h"
+#include "platform/render/camera.h"
+#include "platform/render/render_world.h"
+#include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 
@@ -30,29 +34,45 @@ constexpr const char* kVertex = R"(#version 300 es
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
-layout(location = 3) in float aGlyph;
+layout(location = 3) in float aKind;
+layout(location = 4) in vec2 aLocal;
+layout(location = 5) in vec4 aShape;
 uniform vec2 uScreen;
 out vec2 vUv;
 out vec4 vColor;
-out float vGlyph;
+out float vKind;
+out vec2 vLocal;
+out vec4 vShape;
 void main() {
   gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
   vUv = aUv;
   vColor = aColor;
-  vGlyph = aGlyph;
+  vKind = aKind;
+  vLocal = aLocal;
+  vShape = aShape;
 }
 )";
 
-// A glyph's coverage sits in the atlas's red channel; a rectangle ignores the atlas.
+// Three kinds of quad: a plain one, a glyph (its coverage in the atlas's red channel), and a
+// rounded box (half size and corner radius in vShape, its edge softened over vShape.w pixels).
 constexpr const char* kFragment = R"(#version 300 es
 precision mediump float;
 in vec2 vUv;
 in vec4 vColor;
-in float vGlyph;
+in float vKind;
+in vec2 vLocal;
+in vec4 vShape;
 uniform sampler2D uAtlas;
 out vec4 outColor;
 void main() {
-  float coverage = mix(1.0, texture(uAtlas, vUv).r, vGlyph);
+  float coverage = 1.0;
+  if (vKind > 1.5) {
+    vec2 q = abs(vLocal) - vShape.xy + vShape.z;
+    float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vShape.z;
+    coverage = 1.0 - smoothstep(-vShape.w, vShape.w, d);
+  } else if (vKind > 0.5) {
+    coverage = texture(uAtlas, vUv).r;
+  }
   outColor = vec4(vColor.rgb, vColor.a * coverage);
 }
 )";
@@ -60,29 +80,47 @@ void main() {
 // Glyphs are baked once at this em size [pixels] and scaled to each text's size.
 constexpr float kBakeEm = 72.0f;
 constexpr int kAtlasWidth = 2048, kAtlasHeight = 1024;
-// Printable ASCII and Latin-1: enough for the names our levels give.
+// Printable ASCII and Latin-1: enough for the names our levels give; and the notes of the
+// sound switch.
 constexpr int kAsciiFirst = 32, kAsciiCount = 95;
 constexpr int kLatinFirst = 160, kLatinCount = 96;
+constexpr int kNotesFirst = 0x266A, kNotesCount = 2;
 
 // The outline around letters, as a share of the font size.
-constexpr float kOutline = 0.055f;
+constexpr float kOutline = 0.06f;
 constexpr Vec4 kInk{1.0f, 1.0f, 1.0f, 1.0f};
-constexpr Vec4 kOutlineInk{0.08f, 0.09f, 0.12f, 0.85f};
-// A frame a shade darker than the image itself gives bars and buttons an edge [pixels at the
-// reference screen].
-constexpr float kFrame = 4.0f;
-constexpr float kFrameShade = 0.72f;
+constexpr Vec4 kOutlineInk{0.08f, 0.09f, 0.14f, 0.9f};
+constexpr Vec4 kDark{0.1f, 0.11f, 0.17f, 1.0f};
 // Left-aligned text keeps this share of its image's width from the image's left edge.
 constexpr float kLeftPadding = 0.05f;
+// The raised look of buttons, rows and bars: a darker lip below the face, and a soft shadow
+// under both [pixels at the reference screen].
+constexpr float kLip = 8.0f;
+constexpr float kLipShade = 0.72f;
+constexpr float kDropShadow = 12.0f;
+// The countdown turns this warm red for its last seconds.
+constexpr Vec4 kUrgentInk{1.0f, 0.33f, 0.28f, 1.0f};
+// Screens behind the result boards and the pause panel go this dark.
+constexpr float kDim = 0.45f;
+constexpr Vec4 kCard{0.09f, 0.1f, 0.16f, 0.78f};
+// Names over rivals' heads, and the "KO" pops [pixels at the reference screen].
+constexpr float kNameSize = 40.0f;
+constexpr float kPopSize = 110.0f;
+// The start screen's tips change this often [seconds].
+constexpr float kTipSeconds = 3.5f;
 
 struct UiVertex {
   Vec2 position;
   Vec2 uv;
   Vec4 color;
-  float glyph;
+  float kind;
+  Vec2 local;
+  Vec4 shape;
 };
 
 Vec4 ToVec4(platform::ColorF c) { return {c.r, c.g, c.b, c.a}; }
+
+Vec4 Shade(Vec4 c, float f) { return Vec4(Vec3(c) * f, c.a); }
 
 // The next code point of UTF-8 `text` from `i`; bad bytes read as '?'.
 char32_t NextCodePoint(const std::string& text, std::size_t& i) {
@@ -100,6 +138,12 @@ char32_t NextCodePoint(const std::string& text, std::size_t& i) {
 
 }  // namespace
 
+std::string UiRenderer::Ordinal(int place) {
+  const int tens = place % 100, ones = place % 10;
+  const char* suffix = (tens >= 11 && tens <= 13) ? "th" : ones == 1 ? "st" : ones == 2 ? "nd" : ones == 3 ? "rd" : "th";
+  return std::to_string(place) + suffix;
+}
+
 struct UiRenderer::Impl {
   GlProgram program{"ui", kVertex, kFragment};
   GLuint vao = 0, vbo = 0, atlas = 0;
@@ -110,20 +154,54 @@ struct UiRenderer::Impl {
   stbtt_fontinfo font{};
   std::array<stbtt_packedchar, kAsciiCount> ascii{};
   std::array<stbtt_packedchar, kLatinCount> latin{};
+  std::array<stbtt_packedchar, kNotesCount> notes{};
   // Above and below the baseline at the baked size [pixels].
   float ascent = 0.0f, descent = 0.0f;
   bool hasFont = false;
+
+  // This frame's inputs.
+  const UiCanvas* canvas = nullptr;
+  const MatchSnapshot* snapshot = nullptr;
+  const MatchLook* look = nullptr;
+  platform::Mat4 viewProjection{1.0f};
+  bool hasView = false;
 
   explicit Impl(const std::string& fontPath);
   ~Impl();
   void BakeFont(const std::string& fontPath);
   const stbtt_packedchar* Glyph(char32_t c, int* index) const;
   float Advance(const std::string& text) const;
-  void AddRect(Vec2 min, Vec2 max, Vec4 color, Vec2 uvMin = Vec2(0), Vec2 uvMax = Vec2(0), float glyph = 0);
-  void AddImage(const platform::Image& image, const UiCanvas& canvas);
-  void AddText(const platform::Text& text, const UiCanvas& canvas);
+
+  // Shapes [screen pixels, y up].
+  void AddQuad(const std::array<Vec2, 4>& corners, Vec4 color);
+  void AddRect(Vec2 min, Vec2 max, Vec4 color, Vec2 uvMin = Vec2(0), Vec2 uvMax = Vec2(0), float kind = 0);
+  void AddRounded(Vec2 min, Vec2 max, float radius, Vec4 color, float soft = 0.75f);
+  void AddRaised(Vec2 min, Vec2 max, float radius, Vec4 face);
+  void AddCircle(Vec2 centre, float radius, Vec4 color) { AddRounded(centre - radius, centre + radius, radius, color); }
+
+  // Texts: the run of glyphs from a baseline, and a string placed by its middle or left edge.
   void AddRun(const std::string& text, Vec2 pen, float scale, Vec4 color);
-  float LeftEdgeFor(const platform::Object& textObject, const UiCanvas& canvas, float fallback) const;
+  void AddString(const std::string& text, Vec2 anchor, float size, bool centred, Vec4 ink, Vec4 outline = kOutlineInk);
+  float WidthOf(const std::string& text, float size) const { return Advance(text) * size / kBakeEm; }
+
+  // Widgets.
+  void AddImage(const platform::Image& image);
+  void AddBar(const platform::Image& image, const BarLook& bar);
+  void AddText(const platform::Text& text);
+  float LeftEdgeFor(const platform::Object& textObject, float fallback) const;
+  const BarLook* BarOf(const platform::Image& image) const;
+
+  // The window's additions.
+  bool Project(Vec3 world, Vec2* screen) const;
+  void AddNameTags();
+  void AddPops();
+  void AddResultPanel(const platform::Object& panel);
+  void AddStartExtras(const HudTexts& texts);
+  void AddKnockOutCause(const HudTexts& texts);
+  void AddConfetti();
+  void AddOverlay(const OverlayState& overlay, const HudTexts& texts);
+  void AddControl(Overlay::Control control, const std::string& label, Vec4 face);
+  void Flush();
 };
 
 UiRenderer::Impl::Impl(const std::string& fontPath) {
@@ -131,18 +209,16 @@ UiRenderer::Impl::Impl(const std::string& fontPath) {
   glGenBuffers(1, &vbo);
   glBindVertexArray(vao);
   glBindBuffer(GL_ARRAY_BUFFER, vbo);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
-                        reinterpret_cast<const void*>(offsetof(UiVertex, position)));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
-                        reinterpret_cast<const void*>(offsetof(UiVertex, uv)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
-                        reinterpret_cast<const void*>(offsetof(UiVertex, color)));
-  glEnableVertexAttribArray(3);
-  glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
-                        reinterpret_cast<const void*>(offsetof(UiVertex, glyph)));
+  auto attribute = [](GLuint index, GLint count, std::size_t offset) {
+    glEnableVertexAttribArray(index);
+    glVertexAttribPointer(index, count, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<const void*>(offset));
+  };
+  attribute(0, 2, offsetof(UiVertex, position));
+  attribute(1, 2, offsetof(UiVertex, uv));
+  attribute(2, 4, offsetof(UiVertex, color));
+  attribute(3, 1, offsetof(UiVertex, kind));
+  attribute(4, 2, offsetof(UiVertex, local));
+  attribute(5, 4, offsetof(UiVertex, shape));
   glBindVertexArray(0);
   BakeFont(fontPath);
 }
@@ -162,7 +238,7 @@ void UiRenderer::Impl::BakeFont(const std::string& fontPath) {
   } else {
     stbtt_pack_context pack;
     stbtt_PackBegin(&pack, coverage.data(), kAtlasWidth, kAtlasHeight, 0, 2, nullptr);
-    stbtt_pack_range ranges[2] = {};
+    stbtt_pack_range ranges[3] = {};
     ranges[0].font_size = STBTT_POINT_SIZE(kBakeEm);
     ranges[0].first_unicode_codepoint_in_range = kAsciiFirst;
     ranges[0].num_chars = kAsciiCount;
@@ -171,7 +247,11 @@ void UiRenderer::Impl::BakeFont(const std::string& fontPath) {
     ranges[1].first_unicode_codepoint_in_range = kLatinFirst;
     ranges[1].num_chars = kLatinCount;
     ranges[1].chardata_for_range = latin.data();
-    hasFont = stbtt_PackFontRanges(&pack, fontFile.data(), 0, ranges, 2) != 0;
+    ranges[2] = ranges[0];
+    ranges[2].first_unicode_codepoint_in_range = kNotesFirst;
+    ranges[2].num_chars = kNotesCount;
+    ranges[2].chardata_for_range = notes.data();
+    hasFont = stbtt_PackFontRanges(&pack, fontFile.data(), 0, ranges, 3) != 0;
     stbtt_PackEnd(&pack);
     if (!hasFont) warning = fontPath + ": the glyphs do not fit the atlas, texts are not drawn";
     int a = 0, d = 0, gap = 0;
@@ -199,6 +279,10 @@ const stbtt_packedchar* UiRenderer::Impl::Glyph(char32_t c, int* index) const {
     *index = static_cast<int>(c - kLatinFirst);
     return latin.data();
   }
+  if (c >= static_cast<char32_t>(kNotesFirst) && c < static_cast<char32_t>(kNotesFirst + kNotesCount)) {
+    *index = static_cast<int>(c - kNotesFirst);
+    return notes.data();
+  }
   *index = '?' - kAsciiFirst;
   return ascii.data();
 }
@@ -213,20 +297,40 @@ float UiRenderer::Impl::Advance(const std::string& text) const {
   return width;
 }
 
-void UiRenderer::Impl::AddRect(Vec2 min, Vec2 max, Vec4 color, Vec2 uvMin, Vec2 uvMax, float glyph) {
-  const UiVertex a{min, uvMin, color, glyph}, b{{max.x, min.y}, {uvMax.x, uvMin.y}, color, glyph},
-      c{max, uvMax, color, glyph}, d{{min.x, max.y}, {uvMin.x, uvMax.y}, color, glyph};
+// --- Shapes ----------------------------------------------------------------------------------
+
+void UiRenderer::Impl::AddQuad(const std::array<Vec2, 4>& c, Vec4 color) {
+  auto v = [&](Vec2 p) { return UiVertex{p, Vec2(0), color, 0.0f, Vec2(0), Vec4(0)}; };
+  vertices.insert(vertices.end(), {v(c[0]), v(c[1]), v(c[2]), v(c[0]), v(c[2]), v(c[3])});
+}
+
+void UiRenderer::Impl::AddRect(Vec2 min, Vec2 max, Vec4 color, Vec2 uvMin, Vec2 uvMax, float kind) {
+  const UiVertex a{min, uvMin, color, kind, Vec2(0), Vec4(0)}, b{{max.x, min.y}, {uvMax.x, uvMin.y}, color, kind, Vec2(0), Vec4(0)},
+      c{max, uvMax, color, kind, Vec2(0), Vec4(0)}, d{{min.x, max.y}, {uvMin.x, uvMax.y}, color, kind, Vec2(0), Vec4(0)};
   vertices.insert(vertices.end(), {a, b, c, a, c, d});
 }
 
-void UiRenderer::Impl::AddImage(const platform::Image& image, const UiCanvas& canvas) {
-  const PixelRect r = canvas.RectOf(image);
-  const Vec4 color = ToVec4(image.color());
-  const float frame = std::min({kFrame * canvas.scale(), r.width * 0.25f, r.height * 0.25f});
-  const Vec2 min(r.left, r.bottom), max(r.left + r.width, r.bottom + r.height);
-  AddRect(min, max, Vec4(Vec3(color) * kFrameShade, color.a));
-  AddRect(min + frame, max - frame, color);
+void UiRenderer::Impl::AddRounded(Vec2 min, Vec2 max, float radius, Vec4 color, float soft) {
+  // The quad reaches past the box by the soft edge, so the fade is never cut off.
+  const Vec2 centre = (min + max) * 0.5f, half = (max - min) * 0.5f;
+  radius = std::clamp(radius, 0.0f, std::min(half.x, half.y));
+  const Vec4 shape(half, radius, soft);
+  const Vec2 reach = half + soft * 1.5f + 1.0f;
+  auto v = [&](Vec2 corner) { return UiVertex{centre + corner * reach, Vec2(0), color, 2.0f, corner * reach, shape}; };
+  const UiVertex a = v({-1, -1}), b = v({1, -1}), c = v({1, 1}), d = v({-1, 1});
+  vertices.insert(vertices.end(), {a, b, c, a, c, d});
 }
+
+void UiRenderer::Impl::AddRaised(Vec2 min, Vec2 max, float radius, Vec4 face) {
+  const float s = canvas->scale();
+  const Vec2 lip(0.0f, kLip * s);
+  AddRounded(min - lip - Vec2(0, kDropShadow * s * 0.4f), max - Vec2(0, kDropShadow * s * 0.4f), radius,
+             Vec4(0, 0, 0, 0.28f * face.a), kDropShadow * s * 0.5f);
+  AddRounded(min - lip, max - lip, radius, Shade(face, kLipShade));
+  AddRounded(min, max, radius, face);
+}
+
+// --- Texts -----------------------------------------------------------------------------------
 
 // Draws `text` with its baseline starting at `pen` [screen pixels], glyphs scaled by `scale`.
 void UiRenderer::Impl::AddRun(const std::string& text, Vec2 pen, float scale, Vec4 color) {
@@ -242,8 +346,68 @@ void UiRenderer::Impl::AddRun(const std::string& text, Vec2 pen, float scale, Ve
   }
 }
 
-float UiRenderer::Impl::LeftEdgeFor(const platform::Object& textObject, const UiCanvas& canvas,
-                                    float fallback) const {
+void UiRenderer::Impl::AddString(const std::string& text, Vec2 anchor, float size, bool centred, Vec4 ink,
+                                 Vec4 outline) {
+  if (!hasFont || text.empty() || size < 1.0f) return;
+  const float scale = size / kBakeEm;
+  const float left = centred ? anchor.x - Advance(text) * scale * 0.5f : anchor.x;
+  // Letters sit centred on the anchor's height.
+  const Vec2 pen(left, anchor.y - (ascent + descent) * 0.5f * scale);
+  if (outline.a > 0.0f) {
+    const float width = std::max(1.0f, size * kOutline);
+    for (int k = 0; k < 8; ++k) {
+      const float angle = static_cast<float>(k) * 0.785398f;
+      AddRun(text, pen + Vec2(std::cos(angle), std::sin(angle)) * width, scale, outline);
+    }
+  }
+  AddRun(text, pen, scale, ink);
+}
+
+// --- Widgets ---------------------------------------------------------------------------------
+
+const BarLook* UiRenderer::Impl::BarOf(const platform::Image& image) const {
+  for (const BarLook& bar : snapshot->bars)
+    if (bar.image == &image) return &bar;
+  return nullptr;
+}
+
+void UiRenderer::Impl::AddImage(const platform::Image& image) {
+  if (const BarLook* bar = BarOf(image)) {
+    AddBar(image, *bar);
+    return;
+  }
+  const PixelRect r = canvas->RectOf(image);
+  const Vec2 min(r.left, r.bottom), max(r.left + r.width, r.bottom + r.height);
+  const Vec4 color = ToVec4(image.color());
+  // Controls are pills; rows and plain images have softly rounded corners.
+  const bool control = image.object().GetComponent<platform::Button>() != nullptr;
+  const float radius = control ? r.height * 0.5f : std::min(r.height * 0.5f, 22.0f * canvas->scale());
+  AddRaised(min, max, radius, color);
+}
+
+void UiRenderer::Impl::AddBar(const platform::Image& image, const BarLook& bar) {
+  // A dark track the width of the bar, and a fill in the painter's colour as long as its share
+  // against the leader's; never shorter than round, so every painter's colour shows.
+  const PixelRect r = canvas->RectOf(image);
+  const Vec2 min(r.left, r.bottom), max(r.left + r.width, r.bottom + r.height);
+  const float radius = r.height * 0.5f;
+  AddRounded(min - Vec2(0, 3.0f * canvas->scale()), max, radius, Vec4(0.06f, 0.07f, 0.12f, 0.5f));
+  const float lead = snapshot->leaderShare > 0.0f ? std::clamp(bar.share / snapshot->leaderShare, 0.0f, 1.0f) : 0.0f;
+  const float length = r.height + (r.width - r.height) * lead;
+  const Vec4 color = ToVec4(image.color());
+  AddRounded(min, Vec2(min.x + length, max.y), radius, color);
+  // A gloss along the fill's upper half.
+  AddRounded(Vec2(min.x + radius * 0.5f, min.y + r.height * 0.55f), Vec2(min.x + length - radius * 0.5f, max.y - r.height * 0.12f),
+             r.height * 0.2f, Vec4(1, 1, 1, 0.18f));
+  if (bar.rank > 0) {
+    // The player's place, on a badge at the bar's left end.
+    const Vec2 centre(min.x + radius, min.y + radius);
+    AddCircle(centre, radius * 1.12f, Vec4(1, 1, 1, 1));
+    AddString(UiRenderer::Ordinal(bar.rank), centre, r.height * 0.48f, true, kDark, Vec4(0));
+  }
+}
+
+float UiRenderer::Impl::LeftEdgeFor(const platform::Object& textObject, float fallback) const {
   // A left-aligned text starts inside the image it labels: on its own object, its parent's or
   // a sibling's (a board row holds its image and its text side by side).
   const platform::Image* image = textObject.GetComponent<platform::Image>();
@@ -253,30 +417,214 @@ float UiRenderer::Impl::LeftEdgeFor(const platform::Object& textObject, const Ui
       if (!image && sibling->activeSelf()) image = sibling->GetComponent<platform::Image>();
   }
   if (!image) return fallback;
-  const PixelRect r = canvas.RectOf(*image);
+  const PixelRect r = canvas->RectOf(*image);
   return r.left + r.width * kLeftPadding;
 }
 
-void UiRenderer::Impl::AddText(const platform::Text& text, const UiCanvas& canvas) {
-  if (!hasFont || text.text().empty()) return;
+void UiRenderer::Impl::AddText(const platform::Text& text) {
+  if (text.text().empty()) return;
   const platform::Transform& t = text.object().transform();
   const Vec3 at = t.Position();
-  const float size = text.fontSize * t.LossyScale().y * canvas.scale();
-  if (size < 1.0f) return;
-  const float scale = size / kBakeEm;
-  const Vec2 anchor = canvas.ToScreen(Vec2(at.x, at.y));
-  const float width = Advance(text.text()) * scale;
-  const float left = text.align == platform::TextAlign::Center
-                         ? anchor.x - width * 0.5f
-                         : LeftEdgeFor(text.object(), canvas, anchor.x);
-  // Letters sit centred on the widget's height.
-  const Vec2 pen(left, anchor.y - (ascent + descent) * 0.5f * scale);
-  const float outline = std::max(1.0f, size * kOutline);
-  for (int k = 0; k < 8; ++k) {
-    const float angle = static_cast<float>(k) * 0.785398f;
-    AddRun(text.text(), pen + Vec2(std::cos(angle), std::sin(angle)) * outline, scale, kOutlineInk);
+  float size = text.fontSize * t.LossyScale().y * canvas->scale();
+  Vec2 anchor = canvas->ToScreen(Vec2(at.x, at.y));
+  Vec4 ink = kInk;
+  if (&text == snapshot->timer) {
+    size *= look->TimerPulse();
+    if (look->TimerUrgent()) ink = kUrgentInk;
   }
-  AddRun(text.text(), pen, scale, kInk);
+  if (&text == snapshot->startHint) {
+    // The hint breathes, so the eye finds it.
+    size *= 1.0f + 0.05f * std::sin(look->clock() * 4.0f);
+  }
+  const bool centred = text.align == platform::TextAlign::Center;
+  if (!centred) anchor.x = LeftEdgeFor(text.object(), anchor.x);
+  AddString(text.text(), anchor, size, centred, ink);
+}
+
+// --- The window's additions --------------------------------------------------------------------
+
+bool UiRenderer::Impl::Project(Vec3 world, Vec2* screen) const {
+  if (!hasView) return false;
+  const Vec4 clip = viewProjection * Vec4(world, 1.0f);
+  if (clip.w <= 0.01f) return false;
+  const Vec2 ndc = Vec2(clip) / clip.w;
+  if (std::abs(ndc.x) > 1.2f || std::abs(ndc.y) > 1.2f) return false;
+  *screen = (ndc * 0.5f + 0.5f) * Vec2(static_cast<float>(canvas->screenWidth()), static_cast<float>(canvas->screenHeight()));
+  return true;
+}
+
+void UiRenderer::Impl::AddNameTags() {
+  // Each rival's name on a pill of its colour, just over its head.
+  const float s = canvas->scale();
+  const float size = kNameSize * s;
+  for (const PainterLook& p : snapshot->painters) {
+    if (p.player || p.knockedOut || p.name.empty()) continue;
+    Vec2 at;
+    if (!Project(p.head + Vec3(0.0f, 0.45f, 0.0f), &at)) continue;
+    at.y += size * 0.6f;
+    const float width = WidthOf(p.name, size) + size * 0.9f;
+    const Vec2 half(width * 0.5f, size * 0.62f);
+    const Vec4 color = ToVec4(p.color);
+    AddRounded(at - half - Vec2(0, 3.0f * s), at + half - Vec2(0, 3.0f * s), half.y, Vec4(0, 0, 0, 0.25f), 3.0f * s);
+    AddRounded(at - half, at + half, half.y, color);
+    AddString(p.name, at, size, true, kInk, Vec4(Vec3(Shade(color, 0.45f)), 0.9f));
+  }
+}
+
+void UiRenderer::Impl::AddPops() {
+  for (const MatchLook::Pop& pop : look->pops()) {
+    Vec2 at;
+    if (!Project(pop.at, &at)) continue;
+    const Vec4 rim = ToVec4(pop.color);
+    const float size = kPopSize * canvas->scale() * pop.Scale();
+    AddString(pop.text, at + Vec2(0, size * 0.5f), size, true, Vec4(1, 1, 1, pop.Opacity()),
+              Vec4(Vec3(Shade(rim, 0.7f)), pop.Opacity()));
+  }
+}
+
+void UiRenderer::Impl::AddResultPanel(const platform::Object& panel) {
+  // The match behind goes dim; the title and the board stand on a dark rounded card.
+  const Vec2 screen(static_cast<float>(canvas->screenWidth()), static_cast<float>(canvas->screenHeight()));
+  AddRect(Vec2(0), screen, Vec4(0, 0, 0, kDim));
+  const float s = canvas->scale();
+  float top = -1e9f, bottom = 1e9f;
+  UiCanvas::VisitActive(panel, [&](const platform::Object& o) {
+    if (o.GetComponent<platform::Button>()) return;
+    if (const auto* image = o.GetComponent<platform::Image>()) {
+      const PixelRect r = canvas->RectOf(*image);
+      top = std::max(top, r.bottom + r.height);
+      bottom = std::min(bottom, r.bottom);
+    }
+    if (const auto* text = o.GetComponent<platform::Text>(); text && !text->text().empty() && o.parent() && !o.parent()->GetComponent<platform::Button>()) {
+      const Vec3 at = o.transform().Position();
+      const float y = canvas->ToScreen(Vec2(at.x, at.y)).y;
+      const float size = text->fontSize * o.transform().LossyScale().y * s;
+      top = std::max(top, y + size * 0.6f);
+      bottom = std::min(bottom, y - size * 0.6f);
+    }
+  });
+  if (top < bottom) return;
+  const float pad = 50.0f * s;
+  const Vec2 min(screen.x * 0.5f - 470.0f * s, bottom - pad), max(screen.x * 0.5f + 470.0f * s, top + pad);
+  AddRounded(min - Vec2(0, 10 * s), max - Vec2(0, 10 * s), 48.0f * s, Vec4(0, 0, 0, 0.3f), 14.0f * s);
+  AddRounded(min, max, 48.0f * s, kCard);
+}
+
+void UiRenderer::Impl::AddStartExtras(const HudTexts& texts) {
+  // Under the hint, a finger drags to and fro along a fading trail of paint.
+  const float s = canvas->scale();
+  const Vec2 centre = canvas->ToScreen(Vec2(0.0f, -canvas->referenceHeight() * 0.5f * 0.5f - 150.0f));
+  const float reach = 190.0f * s;
+  const float t = look->clock() * 1.6f;
+  for (int k = 7; k >= 0; --k) {
+    const float back = t - static_cast<float>(k) * 0.09f;
+    const Vec2 at = centre + Vec2(std::sin(back) * reach, std::sin(back * 2.0f) * 18.0f * s);
+    const float fade = 1.0f - static_cast<float>(k) / 8.0f;
+    AddCircle(at, (12.0f + 10.0f * fade) * s, Vec4(1.0f, 1.0f, 1.0f, 0.55f * fade));
+  }
+  const Vec2 finger = centre + Vec2(std::sin(t) * reach, std::sin(t * 2.0f) * 18.0f * s);
+  AddCircle(finger - Vec2(0, 6 * s), 40.0f * s, Vec4(0, 0, 0, 0.25f));
+  AddCircle(finger, 40.0f * s, Vec4(1, 1, 1, 0.95f));
+  AddCircle(finger, 24.0f * s, Vec4(0.13f, 0.46f, 1.0f, 1.0f));
+
+  if (texts.tips.empty()) return;
+  const float phase = look->clock() / kTipSeconds;
+  const auto index = static_cast<std::size_t>(phase) % texts.tips.size();
+  const float within = phase - std::floor(phase);
+  const float alpha = std::clamp(std::min(within, 1.0f - within) * kTipSeconds / 0.35f, 0.0f, 1.0f);
+  const Vec2 at = canvas->ToScreen(Vec2(0.0f, -canvas->referenceHeight() * 0.5f * 0.5f - 330.0f));
+  const std::string& tip = texts.tips[index];
+  const float size = std::min(44.0f * s, static_cast<float>(canvas->screenWidth()) * 0.92f /
+                                             std::max(WidthOf(tip, 1.0f), 1e-3f));
+  const Vec2 half(WidthOf(tip, size) * 0.5f + 30.0f * s, size * 0.9f);
+  AddRounded(at - half, at + half, half.y, Vec4(kCard.r, kCard.g, kCard.b, 0.6f * alpha));
+  AddString(tip, at, size, true, Vec4(1, 1, 1, alpha), Vec4(0));
+}
+
+void UiRenderer::Impl::AddKnockOutCause(const HudTexts& texts) {
+  if (look->knockedOutBy().empty()) return;
+  const PainterLook* rival = nullptr;
+  for (const PainterLook& p : snapshot->painters)
+    if (!p.player && p.name == look->knockedOutBy()) rival = &p;
+  const float s = canvas->scale();
+  const Vec2 at = canvas->ToScreen(Vec2(0.0f, canvas->referenceHeight() * 0.5f * 0.45f));
+  const std::string line = texts.knockedOutBy + " " + look->knockedOutBy();
+  const float size = 50.0f * s;
+  const Vec2 half(WidthOf(line, size) * 0.5f + 34.0f * s, size * 0.85f);
+  const Vec4 color = rival ? ToVec4(rival->color) : Vec4(0.9f, 0.3f, 0.3f, 1.0f);
+  AddRaised(at - half, at + half, half.y, color);
+  AddString(line, at, size, true, kInk, Vec4(Vec3(Shade(color, 0.45f)), 0.9f));
+}
+
+void UiRenderer::Impl::AddConfetti() {
+  const float w = static_cast<float>(canvas->screenWidth()), h = static_cast<float>(canvas->screenHeight());
+  for (const MatchLook::Flake& f : look->confetti()) {
+    const Vec2 at = f.position * Vec2(w, h);
+    const float size = f.size * h;
+    // A flake turns as it flutters: its width shrinks and grows.
+    const Vec2 u = Vec2(std::cos(f.angle), std::sin(f.angle)) * size;
+    const Vec2 v = Vec2(-u.y, u.x) * (0.55f * std::abs(std::cos(f.angle * 1.7f)) + 0.15f);
+    AddQuad({at - u - v, at + u - v, at + u + v, at - u + v}, ToVec4(f.color));
+  }
+}
+
+void UiRenderer::Impl::AddControl(Overlay::Control control, const std::string& label, Vec4 face) {
+  const PixelRect r = Overlay::RectOf(control, *canvas);
+  const Vec2 min(r.left, r.bottom), max(r.left + r.width, r.bottom + r.height);
+  AddRaised(min, max, r.height * 0.5f, face);
+  if (!label.empty()) AddString(label, (min + max) * 0.5f, r.height * 0.46f, true, kInk, Vec4(Vec3(Shade(face, 0.5f)), 0.9f));
+}
+
+void UiRenderer::Impl::AddOverlay(const OverlayState& overlay, const HudTexts& texts) {
+  const float s = canvas->scale();
+  const Vec4 corner(0.12f, 0.13f, 0.2f, 0.55f);
+  if (Overlay::Shown(Overlay::Control::Pause, overlay)) {
+    AddControl(Overlay::Control::Pause, "", corner);
+    const PixelRect r = Overlay::RectOf(Overlay::Control::Pause, *canvas);
+    const Vec2 c(r.left + r.width * 0.5f, r.bottom + r.height * 0.5f);
+    for (const float side : {-1.0f, 1.0f})
+      AddRounded(c + Vec2(side * 14.0f * s - 7.0f * s, -24.0f * s), c + Vec2(side * 14.0f * s + 7.0f * s, 24.0f * s), 4.0f * s,
+                 kInk);
+  }
+  {
+    AddControl(Overlay::Control::Sound, "", corner);
+    const PixelRect r = Overlay::RectOf(Overlay::Control::Sound, *canvas);
+    const Vec2 c(r.left + r.width * 0.5f, r.bottom + r.height * 0.5f);
+    AddString("\u266B", c + Vec2(0, 2.0f * s), r.height * 0.6f, true, Vec4(1, 1, 1, overlay.muted ? 0.45f : 1.0f), Vec4(0));
+    if (overlay.muted) {
+      // A slash across the notes: the sound is off.
+      const Vec2 u = glm::normalize(Vec2(1.0f, 1.0f)) * r.height * 0.36f, v = Vec2(-u.y, u.x) * (5.0f * s / glm::length(u));
+      AddQuad({c - u - v, c + u - v, c + u + v, c - u + v}, kUrgentInk);
+    }
+  }
+  if (!overlay.paused) return;
+  const Vec2 screen(static_cast<float>(canvas->screenWidth()), static_cast<float>(canvas->screenHeight()));
+  AddRect(Vec2(0), screen, Vec4(0, 0, 0, kDim + 0.1f));
+  const Vec2 title = canvas->ToScreen(Vec2(0.0f, 260.0f));
+  AddString(texts.pausedTitle, title, 110.0f * s, true, kInk);
+  AddControl(Overlay::Control::Resume, texts.resumeLabel, Vec4(0.2f, 0.75f, 0.4f, 1.0f));
+  AddControl(Overlay::Control::Quit, texts.quitLabel, Vec4(0.92f, 0.36f, 0.36f, 1.0f));
+}
+
+void UiRenderer::Impl::Flush() {
+  if (vertices.empty()) return;
+  glViewport(0, 0, canvas->screenWidth(), canvas->screenHeight());
+  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  program.Use();
+  glUniform2f(program.Uniform("uScreen"), static_cast<float>(canvas->screenWidth()),
+              static_cast<float>(canvas->screenHeight()));
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, atlas);
+  glUniform1i(program.Uniform("uAtlas"), 0);
+  glBindVertexArray(vao);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(UiVertex)), vertices.data(),
+               GL_STREAM_DRAW);
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
+  glBindVertexArray(0);
+  glEnable(GL_DEPTH_TEST);
 }
 
 UiRenderer::UiRenderer(const std::string& fontPath) : impl_(std::make_unique<Impl>(fontPath)) {}
@@ -285,31 +633,33 @@ UiRenderer::~UiRenderer() = default;
 
 const std::string& UiRenderer::warning() const { return impl_->warning; }
 
-void UiRenderer::Draw(const platform::Engine& engine, const UiCanvas& canvas) {
+void UiRenderer::Draw(platform::Engine& engine, const UiCanvas& canvas, const MatchSnapshot& snapshot,
+                      const MatchLook& look, const OverlayState& overlay, const HudTexts& texts) {
   Impl& d = *impl_;
   d.vertices.clear();
+  d.canvas = &canvas;
+  d.snapshot = &snapshot;
+  d.look = &look;
+  d.hasView = false;
+  if (const platform::Camera* camera = engine.render().mainCamera()) {
+    d.viewProjection = GlRenderer::ViewProjection(*camera, look.Shake(), canvas.screenWidth(), canvas.screenHeight());
+    d.hasView = true;
+  }
+  // Over the arena first, under the HUD: names and pops belong to the play.
+  if (snapshot.screen == MatchSnapshot::Screen::Play || snapshot.screen == MatchSnapshot::Screen::Start) d.AddNameTags();
+  d.AddPops();
   UiCanvas::VisitActive(engine, [&](const platform::Object& o) {
-    if (const auto* image = o.GetComponent<platform::Image>(); image && image->enabled()) d.AddImage(*image, canvas);
-    if (const auto* text = o.GetComponent<platform::Text>(); text && text->enabled()) d.AddText(*text, canvas);
+    if (&o == snapshot.resultPanel) {
+      d.AddResultPanel(o);
+      d.AddConfetti();  // behind the board and the buttons, in front of the match
+    }
+    if (const auto* image = o.GetComponent<platform::Image>(); image && image->enabled()) d.AddImage(*image);
+    if (const auto* text = o.GetComponent<platform::Text>(); text && text->enabled()) d.AddText(*text);
   });
-  if (d.vertices.empty()) return;
-  glViewport(0, 0, canvas.screenWidth(), canvas.screenHeight());
-  glDisable(GL_DEPTH_TEST);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  d.program.Use();
-  glUniform2f(d.program.Uniform("uScreen"), static_cast<float>(canvas.screenWidth()),
-              static_cast<float>(canvas.screenHeight()));
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, d.atlas);
-  glUniform1i(d.program.Uniform("uAtlas"), 0);
-  glBindVertexArray(d.vao);
-  glBindBuffer(GL_ARRAY_BUFFER, d.vbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.vertices.size() * sizeof(UiVertex)),
-               d.vertices.data(), GL_STREAM_DRAW);
-  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(d.vertices.size()));
-  glBindVertexArray(0);
-  glEnable(GL_DEPTH_TEST);
+  if (snapshot.startPanel && snapshot.startPanel->activeSelf()) d.AddStartExtras(texts);
+  if (snapshot.resultPanel && snapshot.screen == MatchSnapshot::Screen::Lose) d.AddKnockOutCause(texts);
+  d.AddOverlay(overlay, texts);
+  d.Flush();
 }
 
 }  // namespace hosts

@@ -1,10 +1,18 @@
 #pragma once
-// Draws the widgets of the active panels over the scene: images as tinted rectangles, texts in
-// DejaVu Sans Bold, white with a dark outline so they read on any floor. Positions and sizes
-// come from the reference screen through a UiCanvas. Needs a current GL context for its whole
-// life.
+// Draws the HUD and the screens over the scene: the widgets of the active panels (standings
+// bars with a track and a fill by share, rounded buttons and board rows), texts in DejaVu Sans
+// Bold, white with a dark outline so they read on any floor; and what the window adds to them:
+// rival names over their heads, the "KO" pops, the countdown's last beats, the start screen's
+// moving hint and tips, the dimmed result panel with who knocked the player out, confetti, and
+// the window's own controls (sound, pause). Positions and sizes come from the reference screen
+// through a UiCanvas. Needs a current GL context for its whole life (GLSL ES 3.00 only).
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "hosts/play/match_look.h"
+#include "hosts/play/match_snapshot.h"
+#include "hosts/play/overlay.h"
 
 namespace platform {
 class Engine;
@@ -13,6 +21,12 @@ class Engine;
 namespace hosts {
 
 class UiCanvas;
+
+/// The window's own words, from the content.
+struct HudTexts {
+  std::vector<std::string> tips;
+  std::string knockedOutBy, pausedTitle, resumeLabel, quitLabel;
+};
 
 class UiRenderer {
  public:
@@ -25,8 +39,13 @@ class UiRenderer {
 
   /// Why texts cannot be drawn, or "" when they can.
   const std::string& warning() const;
-  /// Draws every active image and text of the scene onto the canvas's screen.
-  void Draw(const platform::Engine& engine, const UiCanvas& canvas);
+  /// Draws every active image and text of the scene onto the canvas's screen, with the
+  /// window's additions as `snapshot`, `look` and `overlay` say.
+  void Draw(platform::Engine& engine, const UiCanvas& canvas, const MatchSnapshot& snapshot,
+            const MatchLook& look, const OverlayState& overlay, const HudTexts& texts);
+
+  /// How a place in the standings reads: 1st, 2nd, 3rd, 4th, ... 11th, 12th, 13th, 21st.
+  static std::string Ordinal(int place);
 
  private:
   struct Impl;

@@ -22,6 +22,7 @@ void Trace::SetClock(int match, long frame, double time) {
 }
 
 void Trace::Emit(std::string_view event, const TraceFields& fields) {
+  if (listener_) listener_(event, fields);
   if (!enabled()) return;
   TraceFields line;
   line["match"] = match_;

@@ -1,6 +1,7 @@
 #pragma once
 // The match trace: one JSON object per line, stamped with the match (scene load), the frame and
 // the game time. The game declares and emits its events; the host decides where they go.
+#include <functional>
 #include <iosfwd>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,12 @@ class Trace {
   /// Keeps every line in memory too, for tests.
   void KeepInMemory(bool keep) { keep_ = keep; }
   bool enabled() const { return out_ != nullptr || keep_; }
+  /// Hands every event to `listener` as it is emitted, whether or not lines are written (the
+  /// window's sound and effects follow the match this way); an empty function removes it. The
+  /// listener may read the scene but must not change it.
+  void SetListener(std::function<void(std::string_view event, const TraceFields& fields)> listener) {
+    listener_ = std::move(listener);
+  }
 
   /// Stamps later lines with this match number, frame and time [seconds].
   void SetClock(int match, long frame, double time);
@@ -31,6 +38,7 @@ class Trace {
   void ClearMemory() { lines_.clear(); }
 
  private:
+  std::function<void(std::string_view, const TraceFields&)> listener_;
   std::ostream* out_ = nullptr;
   bool keep_ = false;
   int match_ = 0;

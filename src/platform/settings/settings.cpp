@@ -20,7 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kFileName = "settings.json";
 // Enough numbered copies for years of damaged files; past that something is badly wrong.
 constexpr int kMaxKeptCopies = 10000;
 
@@ -142,11 +141,12 @@ void WriteAll(int fd, const std::string& text, const fs::path& path) {
 }
 
 // The whole new file goes to a temporary file beside the real one and reaches the disk before
-// it takes the real one's name, so the old settings stay whole until the new ones are.
-fs::path WriteTemporary(const fs::path& dir, const std::string& text) {
-  std::string name = (dir / (std::string(kFileName) + ".tmp-XXXXXX")).string();
+// it takes the real one's name, so the old settings stay whole until the new ones are. It is
+// named after the real one, so each file's unfinished saves are its own.
+fs::path WriteTemporary(const fs::path& file, const std::string& text) {
+  std::string name = file.string() + ".tmp-XXXXXX";
   const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) ThrowErrno(errno, "cannot create a temporary settings file in", dir);
+  if (fd < 0) ThrowErrno(errno, "cannot create a temporary settings file in", file.parent_path());
   const fs::path path = name;
   try {
     WriteAll(fd, text, path);
@@ -188,8 +188,8 @@ std::string ToText(const std::map<std::string, int, std::less<>>& values) {
 
 }  // namespace
 
-Settings::Settings(std::filesystem::path dataDir, Ranges ranges)
-    : dir_(std::move(dataDir)), file_(dir_ / kFileName), ranges_(std::move(ranges)) {
+Settings::Settings(std::filesystem::path dataDir, Ranges ranges, const std::string& fileName)
+    : dir_(std::move(dataDir)), file_(dir_ / fileName), ranges_(std::move(ranges)) {
   RemoveUnfinishedSaves();
   Load();
 }
@@ -229,7 +229,7 @@ const std::filesystem::path& Settings::FilePath() const { return file_; }
 // nothing else ever reads it.
 void Settings::RemoveUnfinishedSaves() {
   std::error_code ec;
-  const std::string prefix = std::string(kFileName) + ".tmp-";
+  const std::string prefix = file_.filename().string() + ".tmp-";
   for (fs::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
     if (name.rfind(prefix, 0) == 0 && it->is_regular_file(ec)) fs::remove(it->path(), ec);
@@ -277,7 +277,7 @@ void Settings::KeepAside(const std::string& reason, bool writeBack) {
 
 bool Settings::MoveBadFileAside() {
   for (int n = 1; n <= kMaxKeptCopies; ++n) {
-    const fs::path candidate = dir_ / (std::string(kFileName) + ".corrupt-" + std::to_string(n));
+    const fs::path candidate = file_.string() + ".corrupt-" + std::to_string(n);
     std::error_code ec;
     if (fs::exists(fs::symlink_status(candidate, ec))) continue;
     if (::rename(file_.c_str(), candidate.c_str()) != 0) return false;
@@ -292,7 +292,7 @@ bool Settings::MoveBadFileAside() {
 bool Settings::Save(const Values& values) {
   try {
     CreateFolder(dir_);
-    const fs::path temporary = WriteTemporary(dir_, ToText(values));
+    const fs::path temporary = WriteTemporary(file_, ToText(values));
     if (::rename(temporary.c_str(), file_.c_str()) != 0) {
       const int error = errno;
       ::unlink(temporary.c_str());

@@ -3,7 +3,8 @@
 // JSON object in the data folder: `{"level": 4}`. A crash or a full disk in the middle of a
 // save never costs the stored level, and a damaged file is never overwritten: it is moved aside
 // as `settings.json.corrupt-N` (the first free N), the settings that could still be read are
-// written back at once, and the rest read as defaults.
+// written back at once, and the rest read as defaults. The window's own choices (sound on or
+// off) keep a file of their own the same way.
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -25,10 +26,11 @@ class Settings {
   /// A settings file longer than this is read only this far [bytes]: ours hold a few keys.
   static constexpr std::size_t kMaxFileBytes = 64 * 1024;
 
-  /// Reads `<dataDir>/settings.json` if there is one; the folder need not exist yet. Temporary
-  /// files of a save that never finished are removed. One object owns the file: a second one on
-  /// the same folder would not see its writes.
-  explicit Settings(std::filesystem::path dataDir, Ranges ranges = {});
+  /// Reads `<dataDir>/<fileName>` if there is one; the folder need not exist yet. Temporary
+  /// files of a save of that file that never finished are removed. One object owns the file: a
+  /// second one on the same file would not see its writes.
+  explicit Settings(std::filesystem::path dataDir, Ranges ranges = {},
+                    const std::string& fileName = "settings.json");
 
   /// `$XDG_DATA_HOME/brushclash`, else `$HOME/.local/share/brushclash`, else `./brushclash-data`.
   static std::filesystem::path DefaultDataDir();
@@ -44,7 +46,7 @@ class Settings {
   const std::string& Warning() const;
   /// Why the last save failed, in one line, or empty when it worked (or none was tried).
   const std::string& SaveProblem() const;
-  /// `<dataDir>/settings.json`.
+  /// `<dataDir>/<fileName>`.
   const std::filesystem::path& FilePath() const;
 
  private:

@@ -1,0 +1,65 @@
+#pragma once
+// What the window shows of the match, read from the scene once a frame: who is who (names,
+// display colours, where each painter stands, diving or knocked out), what each standings bar
+// stands for, and which screen is up. The drawing, the effects and the sounds read this and
+// nothing else of the game; taking it changes nothing.
+#include <string>
+#include <vector>
+
+#include "platform/core/math.h"
+#include "platform/render/color.h"
+
+namespace platform {
+class Engine;
+class Image;
+class Object;
+class Renderer;
+class Text;
+}  // namespace platform
+
+namespace hosts {
+
+struct PainterLook {
+  std::string name;
+  platform::ColorF color;  // the display colour
+  /// The body's renderer, drawn in `color`; nullptr when the painter has none.
+  const platform::Renderer* body = nullptr;
+  /// Where the painter stands on the floor, and just above its head [world units].
+  platform::Vec3 feet{0.0f}, head{0.0f};
+  bool player = false;
+  bool diving = false;
+  bool knockedOut = false;
+};
+
+struct BarLook {
+  const platform::Image* image = nullptr;
+  /// The painter's share of the floor at the last measurement [percent]; 0 before one.
+  float share = 0.0f;
+  /// The player's place among all painters (1 for the leader), 0 on a rival's bar or before
+  /// the first measurement.
+  int rank = 0;
+};
+
+struct MatchSnapshot {
+  enum class Screen { None, Start, Play, Win, Lose };
+  Screen screen = Screen::None;
+  /// The player is running and painting (in play, not diving, pushed back or knocked out).
+  bool brushOnFloor = false;
+  std::vector<PainterLook> painters;  // the player first, then the rivals in spawn order
+  std::vector<BarLook> bars;          // the player's bar first
+  /// The largest share on the floor [percent], for bars measured against the leader.
+  float leaderShare = 0.0f;
+  const platform::Text* timer = nullptr;
+  /// The match's remaining time [seconds].
+  float timeLeft = 0.0f;
+  const platform::Object* startPanel = nullptr;
+  const platform::Text* startHint = nullptr;
+  const platform::Object* resultPanel = nullptr;  // the win or the lose panel, when shown
+  const platform::Object* resultBoard = nullptr;
+
+  /// The snapshot of the scene loaded in `engine` now (empty before the first load).
+  static MatchSnapshot Take(const platform::Engine& engine);
+  const PainterLook* player() const { return painters.empty() || !painters[0].player ? nullptr : &painters[0]; }
+};
+
+}  // namespace hosts

@@ -1,0 +1,212 @@
+// What a player sees in the window, read back from screenshots of real matches: who is who
+// (rivals' bodies in their colours, the player's ring while it hides in its paint), bars whose
+// fill follows the shares, an arena that fills the screen, and the start and knock-out screens
+// saying what they must.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "hosts/desktop_window_fixture.h"
+#include "hosts/play/gl_renderer.h"
+#include "hosts/play/play_host.h"
+#include "platform/core/object.h"
+#include "platform/paint/paint_decal.h"
+#include "platform/render/renderer.h"
+#include "platform/ui/image.h"
+#include "player/player.h"
+#include "rivals/enemy.h"
+#include "scene/content.h"
+#include "screens/ui_manager.h"
+
+namespace {
+
+using namespace desktop_testing;
+
+constexpr Color32 kWhite{255, 255, 255, 255};
+
+Color32 To32(platform::ColorF c) { return platform::ToColor32(c); }
+
+// Runs the match without drawing until `done` holds (at most `seconds` of it), then draws.
+template <typename Done>
+bool PlayUntil(hosts::DesktopHost& host, Done done, double seconds) {
+  const bool met = host.session().RunUntil(done, static_cast<int>(seconds * 60));
+  host.Redraw();
+  return met;
+}
+
+TEST_F(DesktopWindowTest, EachRivalsBodyWearsItsDisplayColour) {
+  auto host = OpenAutopilot(3);
+  if (!host) GTEST_SKIP() << "no offscreen GL ES window here: " << problem_;
+  host->StepFrames(3);
+  // Every rival stood in a row in front of the player, where the camera sees them whole.
+  const Vec3 player = game::Player::Instance->object().transform().Position();
+  std::vector<const game::Enemy*> rivals;
+  for (platform::Component* c : host->engine().components())
+    if (auto* rival = dynamic_cast<game::Enemy*>(c)) rivals.push_back(rival);
+  ASSERT_GE(rivals.size(), 4u);
+  for (std::size_t k = 0; k < rivals.size(); ++k)
+    const_cast<game::Enemy*>(rivals[k])->object().transform().SetPosition(
+        player + Vec3(-3.3f + 2.2f * static_cast<float>(k), 0.8f, -2.0f));
+  host->Redraw();
+  const Png png = Screenshot(*host);
+  for (const game::Enemy* rival : rivals) {
+    SCOPED_TRACE(rival->displayName);
+    const Color32 color = To32(rival->paint->color());
+    const Vec2 at = OnScreen(*host, rival->object().transform().Position(), png);
+    const int body = png.CountIf(at, 12, [&](int x, int y) { return png.SameHue(x, y, color); });
+    EXPECT_GT(body, 200) << "the body at (" << at.x << ", " << at.y << ") is not in the rival's colour";
+    // Nothing is left of the one slate grey all rivals used to share.
+    EXPECT_EQ(png.CountNear(at, 12, Color32{60, 60, 70, 255}, 12), 0);
+  }
+}
+
+TEST_F(DesktopWindowTest, TheRingUnderThePlayerShowsWhileItHidesInItsPaint) {
+  auto host = OpenAutopilot(1);
+  if (!host) GTEST_SKIP() << "no offscreen GL ES window here: " << problem_;
+  ASSERT_TRUE(PlayUntil(*host, [] { return game::Player::Instance->isDiving; }, 30.0)) << "the bot never dived";
+  ASSERT_FALSE(game::Player::Instance->renderer->enabled()) << "a diving player's body is hidden";
+  const Png png = Screenshot(*host);
+  const Vec3 feet = game::Player::Instance->object().transform().Position();
+  const Vec2 at = OnScreen(*host, Vec3(feet.x, 0.0f, feet.z), png);
+  // White all round where the player is, in its paint: the ring.
+  for (const Vec3 side : {Vec3(-1, 0, 0), Vec3(1, 0, 0), Vec3(0, 0, -1), Vec3(0, 0, 1)}) {
+    const Vec2 rim = OnScreen(*host, Vec3(feet.x, 0.0f, feet.z) + side * hosts::GlRenderer::kMarkerRadius, png);
+    EXPECT_GT(png.CountIf(rim, 3, [&](int x, int y) { return png.Near(x, y, kWhite, 40); }), 5)
+        << "no ring on the side (" << side.x << ", " << side.z << ")";
+  }
+  EXPECT_GT(png.CountIf(at, 6, [&](int x, int y) { return png.Bluish(x, y); }), 40) << "the paint it hides in";
+}
+
+TEST_F(DesktopWindowTest, EachBarsFillIsAsLongAsItsShareAgainstTheLeader) {
+  auto host = OpenAutopilot(1, 2);
+  if (!host) GTEST_SKIP() << "no offscreen GL ES window here: " << problem_;
+  host->session().StepFrames(60 * 13);
+  host->Redraw();
+  const Png png = Screenshot(*host);
+  const hosts::MatchSnapshot& snapshot = host->play().snapshot();
+  ASSERT_EQ(snapshot.bars.size(), 4u);
+  ASSERT_GT(snapshot.leaderShare, 0.0f) << "no measurement yet";
+  struct Fill {
+    float share;
+    float length;  // from the bar's left edge to the end of its colour [pixels]
+  };
+  std::vector<Fill> fills;
+  for (const hosts::BarLook& bar : snapshot.bars) {
+    const hosts::PixelRect r = host->play().canvas().RectOf(*bar.image);
+    const Color32 color = To32(bar.image->color());
+    // Along a row below the letters, the last pixel of the painter's colour ends the fill.
+    const int y = png.height - 1 - static_cast<int>(r.bottom + r.height * 0.15f);
+    int end = static_cast<int>(r.left);
+    for (int x = static_cast<int>(r.left); x < static_cast<int>(r.left + r.width); ++x)
+      if (png.SameHue(x, y, color)) end = x;
+    fills.push_back({bar.share, static_cast<float>(end) - r.left});
+    SCOPED_TRACE(bar.share);
+    if (bar.share == snapshot.leaderShare) {
+      EXPECT_GT(end - r.left, r.width * 0.95f) << "the leader's bar is full";
+    }
+  }
+  std::sort(fills.begin(), fills.end(), [](const Fill& a, const Fill& b) { return a.share < b.share; });
+  for (std::size_t k = 1; k < fills.size(); ++k) {
+    SCOPED_TRACE("shares " + std::to_string(fills[k - 1].share) + " and " + std::to_string(fills[k].share));
+    EXPECT_LE(fills[k - 1].length, fills[k].length + 2.0f);
+    if (fills[k].share > fills[k - 1].share * 1.2f + 0.2f) {
+      EXPECT_LT(fills[k - 1].length, fills[k].length);
+    }
+  }
+  EXPECT_GT(fills.back().length, fills.front().length + 20.0f) << "the shares differ, so do the fills";
+}
+
+TEST_F(DesktopWindowTest, EveryFiveSecondsOfAMatchTheArenaAndItsSurroundFillTheScreen) {
+  for (const int level : {1, 8}) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    auto host = OpenAutopilot(level, 3);
+    if (!host) GTEST_SKIP() << "no offscreen GL ES window here: " << problem_;
+    const scene::Content& content = host->session().content();
+    // Empty background: the sky behind everything, and the flat fog plane under it all.
+    std::vector<Color32> background = content.match.fogColors;
+    background.push_back(content.arena.fogColor);
+    background.push_back(To32(hosts::GlRenderer::SkyColor()));
+    for (int shot = 0; shot <= 9; ++shot) {
+      if (shot > 0) host->session().StepFrames(300);
+      host->Redraw();
+      const Png png = Screenshot(*host);
+      int empty = 0;
+      for (int y = 0; y < png.height; ++y)
+        for (int x = 0; x < png.width; ++x)
+          empty += std::any_of(background.begin(), background.end(), [&](Color32 c) { return png.Near(x, y, c, 5); });
+      const double share = static_cast<double>(empty) / (png.width * png.height);
+      EXPECT_LT(share, 0.02) << "at " << shot * 5 << " s the screen shows " << share * 100 << "% background";
+    }
+  }
+}
+
+TEST_F(DesktopWindowTest, TheStartScreenMovesItsDragHintAndTurnsItsTips) {
+  hosts::InputScript nobody;  // nobody presses: the start screen stays
+  auto host = Open(nobody);
+  if (!host) GTEST_SKIP() << "no offscreen GL ES window here: " << problem_;
+  const hosts::UiCanvas& canvas = host->play().canvas();
+  const float top = canvas.referenceHeight() * 0.5f;
+  const Vec2 hint = canvas.ToScreen(Vec2(0, -top * 0.5f));
+  const Vec2 finger = canvas.ToScreen(Vec2(0, -top * 0.5f - 150.0f));
+  const Vec2 tip = canvas.ToScreen(Vec2(0, -top * 0.5f - 330.0f));
+  constexpr Color32 kFingerBlue{33, 117, 255, 255};
+  auto fingerSide = [&](const Png& png) {
+    const int left = png.CountIf(finger - Vec2(60, 0), 45, [&](int x, int y) { return png.Near(x, y, kFingerBlue, 30); });
+    const int right = png.CountIf(finger + Vec2(60, 0), 45, [&](int x, int y) { return png.Near(x, y, kFingerBlue, 30); });
+    return right - left;
+  };
+  std::vector<int> sides;
+  std::vector<Png> shots;
+  // A second and a half apart: the finger has swung across, and the next tip is up.
+  for (const int frames : {100, 110, 110}) {
+    host->StepFrames(frames);
+    shots.push_back(Screenshot(*host));
+    sides.push_back(fingerSide(shots.back()));
+  }
+  EXPECT_EQ(game::UIManager::Instance->gameState(), game::GameState::Start);
+  for (const Png& png : shots)
+    EXPECT_GT(png.CountNear(hint, 25, kWhite, 2), 150) << "the drag hint";
+  EXPECT_TRUE(*std::min_element(sides.begin(), sides.end()) < 0 && *std::max_element(sides.begin(), sides.end()) > 0)
+      << "the finger should swing from side to side";
+  auto tipInk = [&](const Png& png) { return png.CountIf(tip, 40, [&](int x, int y) { return png.Near(x, y, kWhite, 40); }); };
+  EXPECT_GT(tipInk(shots[0]), 60) << "a tip";
+  // Another tip: the same place reads differently.
+  int changed = 0;
+  for (int dy = -12; dy <= 12; ++dy)
+    for (int dx = -240; dx <= 240; ++dx) {
+      const int x = static_cast<int>(tip.x) + dx, y = shots[0].height - 1 - static_cast<int>(tip.y) + dy;
+      changed += shots[0].Near(x, y, kWhite, 40) != shots[2].Near(x, y, kWhite, 40);
+    }
+  EXPECT_GT(changed, 200) << "the tips should turn";
+}
+
+TEST_F(DesktopWindowTest, TheLoseScreenSaysWhoKnockedThePlayerOut) {
+  // The bot loses most matches of a later level to a rival's knock-out: the first of them.
+  for (std::uint64_t seed = 1; seed <= 8; ++seed) {
+    auto host = OpenAutopilot(8, seed);
+    if (!host) GTEST_SKIP() << "no offscreen GL ES window here: " << problem_;
+    ASSERT_TRUE(PlayUntil(*host, [] { return game::UIManager::Instance->winPanel->activeSelf() ||
+                                             game::UIManager::Instance->losePanel->activeSelf(); }, 60.0));
+    const auto knockouts = testing_support::Events(host->session().trace(), "knockout");
+    if (knockouts.empty() || knockouts.back()["by"] != "rival") continue;
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const std::string by = knockouts.back()["name"];
+    EXPECT_EQ(host->play().look().knockedOutBy(), by);
+    Color32 color{};
+    for (const hosts::PainterLook& p : host->play().snapshot().painters)
+      if (p.name == by) color = To32(p.color);
+    const Png png = Screenshot(*host);
+    const hosts::UiCanvas& canvas = host->play().canvas();
+    const Vec2 line = canvas.ToScreen(Vec2(0, canvas.referenceHeight() * 0.5f * 0.45f));
+    // The line stands on a pill in the colour of the one who did it, in white letters.
+    EXPECT_GT(png.CountIf(line, 18, [&](int x, int y) { return png.SameHue(x, y, color); }), 300);
+    EXPECT_GT(png.CountNear(line, 18, kWhite, 10), 150);
+    return;
+  }
+  FAIL() << "no match of the eight ended in a rival's knock-out";
+}
+
+}  // namespace
