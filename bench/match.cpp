@@ -1,5 +1,8 @@
 // The cost of a match: one whole frame of a seven-rival match, one physics step and one
 // navigation update of the full arena, and a whole headless match played by the autopilot.
+// The whole match also reports how fast the game runs against its own clock: `sim_s_per_s` is
+// the simulated seconds played per wall-clock second (times real time), `sim_s` the game time
+// of an average match (a knock-out ends a match before its 45 s).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -67,6 +70,7 @@ BENCHMARK(BM_NavigationUpdate)->Unit(benchmark::kMicrosecond);
 void BM_WholeMatch(benchmark::State& state) {
   const std::string dir = DataDir("whole");
   std::uint64_t seed = 1;
+  double simulated = 0.0;
   for (auto _ : state) {
     hosts::HeadlessOptions o;
     o.contentDir = BRUSHCLASH_CONTENT_DIR;
@@ -75,9 +79,14 @@ void BM_WholeMatch(benchmark::State& state) {
     o.seed = seed++;
     hosts::HeadlessHost host(o);
     benchmark::DoNotOptimize(host.Run());
+    for (const hosts::MatchResult& r : host.results()) simulated += r.seconds;
   }
+  state.counters["sim_s_per_s"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
+  state.counters["sim_s"] = benchmark::Counter(simulated, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_WholeMatch)->Unit(benchmark::kMillisecond)->Iterations(5);
+// Rates over wall-clock time: a match is played on one thread, so it is the same as its CPU time
+// only on an idle core.
+BENCHMARK(BM_WholeMatch)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 }  // namespace
 

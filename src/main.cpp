@@ -9,7 +9,13 @@
 
 #include "hosts/cli.h"
 #include "hosts/content_locator.h"
+// The command line built for Node.js (the browser build) has no window host.
+#ifndef BRUSHCLASH_WINDOW
+#define BRUSHCLASH_WINDOW 1
+#endif
+#if BRUSHCLASH_WINDOW
 #include "hosts/desktop/desktop_host.h"
+#endif
 #include "hosts/headless/headless_host.h"
 #include "platform/settings/settings.h"
 #include "scene/content_error.h"
@@ -26,11 +32,16 @@ int Fail(const std::string& message) {
   return 2;
 }
 
+void Warn(const std::string& line) { std::cerr << "brushclash: warning: " << line << '\n'; }
+
 int RunSimulation(hosts::CommandLine& cl) {
   cl.simulation.contentDir = cl.options.contentDir;
-  // The progress bar is for people: logs get the table alone.
-  const auto matches = hosts::Simulate(cl.simulation, ::isatty(2) ? &std::cerr : nullptr);
-  hosts::WriteTable(cl.simulation, matches, std::cout);
+  // A terminal gets a bar that redraws itself; a log gets a plain line now and then.
+  const auto levels = hosts::Simulate(cl.simulation, &std::cerr, ::isatty(2) != 0);
+  if (cl.simulation.json)
+    hosts::WriteJson(cl.simulation, levels, std::cout);
+  else
+    hosts::WriteTable(cl.simulation, levels, std::cout);
   return 0;
 }
 
@@ -48,13 +59,14 @@ int RunHeadless(hosts::CommandLine& cl) {
   if (!OpenTrace(cl, trace)) return Fail(cl.traceFile + ": cannot be written");
   if (!cl.inputFile.empty()) cl.options.input = hosts::InputScript::Load(cl.inputFile);
   hosts::HeadlessHost host(cl.options);
-  for (const std::string& w : host.warnings()) std::cerr << "brushclash: warning: " << w << '\n';
-  if (cl.level) host.settings().SetInt("level", *cl.level);
+  for (const std::string& w : host.warnings()) Warn(w);
+  if (cl.level) host.StoreLevel(*cl.level);
   const int status = host.Run();
   if (trace.is_open() && !trace) return Fail(cl.traceFile + ": writing the trace failed");
   return status;
 }
 
+#if BRUSHCLASH_WINDOW
 int RunDesktop(hosts::CommandLine& cl) {
   std::ofstream trace;
   if (!OpenTrace(cl, trace)) return Fail(cl.traceFile + ": cannot be written");
@@ -69,9 +81,10 @@ int RunDesktop(hosts::CommandLine& cl) {
   std::string problem;
   if (!host.OpenWindow(&problem))
     return Fail("no window can be opened (" + problem + "); --headless plays without one");
-  for (const std::string& w : host.warnings()) std::cerr << "brushclash: warning: " << w << '\n';
-  if (cl.level) host.session().settings().SetInt("level", *cl.level);
+  for (const std::string& w : host.warnings()) Warn(w);
+  if (cl.level) host.session().StoreLevel(*cl.level);
   const int status = host.Run();
+  host.session().SaveRecording();
   if (trace.is_open() && !trace) return Fail(cl.traceFile + ": writing the trace failed");
   return status;
 }
@@ -82,6 +95,17 @@ int HasWindow() {
   std::cerr << "brushclash: no window can be opened (" << problem << ")\n";
   return 1;
 }
+
+#else
+constexpr const char* kNoWindow = "this build has no window; --headless plays without one";
+
+int RunDesktop(hosts::CommandLine&) { return Fail(std::string("no window can be opened (") + kNoWindow + ")"); }
+
+int HasWindow() {
+  std::cerr << "brushclash: no window can be opened (" << kNoWindow << ")\n";
+  return 1;
+}
+#endif
 
 }  // namespace
 
@@ -100,6 +124,7 @@ int main(int argc, char** argv) {
     cl.options.contentDir =
         hosts::LocateContent(cl.options.contentDir, hosts::RunningBinary(), BuiltInContentPlaces()).string();
     if (cl.options.dataDir.empty()) cl.options.dataDir = platform::Settings::DefaultDataDir().string();
+    cl.options.onWarning = Warn;
     if (cl.simulate) return RunSimulation(cl);
     if (!cl.headless) return RunDesktop(cl);
     return RunHeadless(cl);

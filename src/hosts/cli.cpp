@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <stdexcept>
 
@@ -19,12 +20,58 @@ T Number(const std::string& flag, const std::string& text, T min, T max) {
   return value;
 }
 
+#if defined(__EMSCRIPTEN__)
+// The browser toolchain's C++ library reads no floating-point numbers with from_chars: the same
+// plain decimal form is checked here, then read by strtod.
+bool ReadDecimal(const std::string& text, double* v) {
+  std::size_t i = 0;
+  const auto digits = [&] {
+    const std::size_t from = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    return i > from;
+  };
+  const bool whole = digits();
+  const bool fraction = i < text.size() && text[i] == '.' && (++i, digits());
+  if (!whole && !fraction) return false;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    if (!digits()) return false;
+  }
+  if (i != text.size()) return false;
+  *v = std::strtod(text.c_str(), nullptr);
+  return true;
+}
+#else
+bool ReadDecimal(const std::string& text, double* v) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), *v, std::chars_format::general);
+  return error == std::errc() && end == text.data() + text.size();
+}
+#endif
+
+// Plain decimal seconds, as every other number here is read: no hexadecimal, no spaces.
 double Seconds(const std::string& flag, const std::string& text) {
-  char* end = nullptr;
-  const double v = std::strtod(text.c_str(), &end);
-  if (text.empty() || *end != '\0' || !(v > 0) || v > 86400)
+  double v = 0.0;
+  if (!ReadDecimal(text, &v) || !(v > 0) || v > 86400)
     throw std::invalid_argument(flag + " expects seconds above 0 (up to 86400), not '" + text + "'");
   return v;
+}
+
+// A file or folder named on the command line; an empty name would quietly mean the working
+// folder, or the default one.
+const std::string& Path(const std::string& flag, const std::string& text) {
+  if (text.empty()) throw std::invalid_argument(flag + " needs a file or folder name, not an empty one");
+  return text;
+}
+
+// A file the run writes when it ends must have a folder to go to, found out before the run.
+const std::string& OutputFile(const std::string& flag, const std::string& text) {
+  Path(flag, text);
+  const std::filesystem::path folder = std::filesystem::path(text).parent_path();
+  std::error_code ec;
+  if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
+    throw std::invalid_argument(flag + " " + text + ": the folder " + folder.string() + " does not exist");
+  return text;
 }
 
 }  // namespace
@@ -42,12 +89,17 @@ CommandLine ParseSimulate(const std::vector<std::string>& args) {
       return args[++i];
     };
     if (a == "--help" || a == "-h") cl.help = true;
-    else if (a == "--level") s.level = Number<int>(a, value(), 1, 1000000);
+    else if (a == "--level") {
+      const std::string& level = value();
+      s.allLevels = level == "all";
+      if (!s.allLevels) s.levels = {Number<int>(a, level, 1, 1000000)};
+    } else if (a == "--json") s.json = true;
+    else if (a == "--png") s.pngFile = OutputFile(a, value());
     else if (a == "--matches") s.matches = Number<int>(a, value(), 1, 100000);
     else if (a == "--seed") s.seed = Number<std::uint64_t>(a, value(), 0, std::numeric_limits<std::uint64_t>::max() / 2);
     else if (a == "--jobs") s.jobs = Number<int>(a, value(), 1, 256);
     else if (a == "--fps") s.fps = Number<int>(a, value(), 1, 1000);
-    else if (a == "--content") cl.options.contentDir = value();
+    else if (a == "--content") cl.options.contentDir = Path(a, value());
     else throw std::invalid_argument("simulate: unknown argument '" + a + "' (see --help)");
   }
   return cl;
@@ -70,15 +122,16 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     else if (a == "--autopilot") cl.options.autopilot = true;
     else if (a == "--fps") cl.options.fps = Number<int>(a, value(), 1, 1000);
     else if (a == "--seed") cl.options.seed = Number<std::uint64_t>(a, value(), 0, std::numeric_limits<std::uint64_t>::max());
-    else if (a == "--input") cl.inputFile = value();
-    else if (a == "--trace") cl.traceFile = value();
-    else if (a == "--data-dir") cl.options.dataDir = value();
-    else if (a == "--content") cl.options.contentDir = value();
+    else if (a == "--input") cl.inputFile = Path(a, value());
+    else if (a == "--trace") cl.traceFile = OutputFile(a, value());
+    else if (a == "--record") cl.options.recordFile = OutputFile(a, value());
+    else if (a == "--data-dir") cl.options.dataDir = Path(a, value());
+    else if (a == "--content") cl.options.contentDir = Path(a, value());
     else if (a == "--max-seconds") cl.options.maxSeconds = Seconds(a, value());
     else if (a == "--matches") cl.options.matches = Number<int>(a, value(), 1, 100000);
     else if (a == "--level") cl.level = Number<int>(a, value(), 1, 1000000);
     else if (a == "--has-window") cl.hasWindow = true;
-    else if (a == "--screenshot") cl.screenshotFile = value();
+    else if (a == "--screenshot") cl.screenshotFile = OutputFile(a, value());
     else if (a == "--after-frames") cl.afterFrames = Number<int>(a, value(), 1, 1000000);
     else if (a == "--gizmos") cl.gizmos = true;
     else if (a == "--mute") cl.mute = true;
@@ -110,7 +163,8 @@ Usage:
   brushclash [options]              play in a window: drag with the mouse (or a finger)
   brushclash --headless [options]   play without a window
   brushclash simulate [options]     many autopilot matches of one level, then a table:
-      --level N  --matches K (default 20)  --seed S (default 1)  --jobs J (default 1)  --fps N
+      --level N|all  --matches K (default 20)  --seed S (default 1)  --jobs J (default 1)
+      --fps N  --json (the figures as JSON)  --png FILE (the first match's final floor)
 
 Window options:
   --screenshot FILE    draw frames of 1/fps s, write the window to FILE (PNG), end
@@ -124,6 +178,8 @@ Window options:
 Options of both ways to play:
   --autopilot          a bot plays through the pointer, as a person would
   --input FILE         a scripted pointer (see README.md for the format)
+  --record FILE        write the run's pointer to FILE as an input script, for
+                       --input to replay; the run steps in frames of 1/fps s
   --fps N              fixed frame rate, frames of 1/N s (default 60; in a window only
                        with --autopilot, --input or --screenshot)
   --seed N             seed of the shared random generator (default 1)

@@ -22,7 +22,8 @@ struct ContentPlaces {
 std::filesystem::path LocateContent(const std::string& named, const std::filesystem::path& binary,
                                     const ContentPlaces& places);
 
-/// The running program's own file, links resolved (/proc/self/exe); empty when unknown.
+/// The running program's own file, links resolved (/proc/self/exe; under Node.js the script it
+/// runs); empty when unknown.
 std::filesystem::path RunningBinary();
 
 }  // namespace hosts

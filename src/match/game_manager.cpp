@@ -1,7 +1,9 @@
 #include "match/game_manager.h"
 
+#include <limits>
 #include <string>
 
+#include "match/trace_event.h"
 #include "platform/analytics/analytics.h"
 #include "platform/core/engine.h"
 #include "platform/input/input.h"
@@ -41,22 +43,21 @@ GameManager::~GameManager() {
 void GameManager::OnCreate() {
   Instance = this;
   levelNumber = engine().settings().GetInt("level", 1);
-  engine().trace().Emit("scene", {{"level", levelNumber}});
+  trace::Emit(engine().trace(), trace::kScene, levelNumber);
   UIManager::Instance->levelText->SetText("Level " + std::to_string(levelNumber));
   SetLevel();
   LoadLevel();
-  engine().analytics().LevelStarted(std::to_string(levelNumber));
+  SendReport(trace::kLevelStarted, "level_started", std::to_string(levelNumber));
   TintFog();
 }
 
 void GameManager::SetLevel() {
-  int i = levelNumber - 1;
+  // Only Next ever writes the number, upward; a stored number below 1 was not ours.
+  int i = levelNumber > 0 ? levelNumber - 1 : 0;
   const int count = static_cast<int>(levels.size());
   if (i >= count) i = engine().random().Range(kFirstReplayLevelIndex, count);
   // Fewer than nine levels leave the replay range empty: the last level is played again.
   if (i >= count) i = count - 1;
-  // Only Next ever writes the number, upward; a stored number below 1 was not ours.
-  if (i < 0) i = 0;
   selectedLevel = levels[static_cast<std::size_t>(i)];
   if (selectedLevel->peaceTime) peaceTime = *selectedLevel->peaceTime;
 }
@@ -72,14 +73,18 @@ void GameManager::LoadLevel() {
     rival.paint->SetColor(ToFloat(level.enemyColors[i]));
     rival.brushRenderer->material().color = ToFloat(level.enemyColors[i]);
     enemies.push_back(&rival);
+    spawned_.push_back(&rival);
     rival.displayName = level.names[i];
-    engine().trace().Emit("spawn", {{"name", level.names[i]}});
-    if (i < 3) {
+    rival.displayColor = level.enemyColors[i];
+    trace::Emit(engine().trace(), trace::kSpawn, level.names[i]);
+    if (i < UIManager::kRivalBars) {
       ui.slidersColors[i]->SetColor(ToFloat(level.enemyColors[i]));
       ui.slidersText[i]->SetText(level.names[i] + " 0%");
     }
   }
 }
+
+void GameManager::Forget(const Enemy& rival) { std::erase(spawned_, &rival); }
 
 void GameManager::TintFog() {
   if (fogColors.empty()) return;
@@ -103,7 +108,17 @@ void GameManager::Lose() {
 }
 
 void GameManager::ReportLevelFinished(bool won) {
-  engine().analytics().LevelFinished(won, won ? 1.0 : 0.0, std::to_string(levelNumber));
+  SendReport(trace::kLevelFinished, "level_finished", won, won ? 1.0 : 0.0, std::to_string(levelNumber));
+}
+
+// The report goes to analytics and, with the same fields, to the trace.
+template <typename... Values>
+void GameManager::SendReport(const TraceEvent& event, const char* report, const Values&... values) {
+  const platform::TraceFields line = trace::Fields(event, report, values...);
+  platform::TraceFields fields = line;
+  fields.erase("report");
+  engine().analytics().Send(report, fields);
+  engine().trace().Emit(event.name, line);
 }
 
 void GameManager::GetFrameRate() {
@@ -114,7 +129,9 @@ void GameManager::GetFrameRate() {
 void GameManager::Restart() { engine().LoadScene(0); }
 
 void GameManager::Next() {
-  levelNumber += 1;
+  // The number stops at the largest the game can count; past the last level every number
+  // plays the same way.
+  if (levelNumber < std::numeric_limits<int>::max()) levelNumber += 1;
   engine().settings().SetInt("level", levelNumber);
   engine().LoadScene(0);
 }

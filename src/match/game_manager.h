@@ -18,6 +18,7 @@ class Renderer;
 namespace game {
 
 class Enemy;
+struct TraceEvent;
 
 class GameManager : public platform::Component {
  public:
@@ -35,8 +36,10 @@ class GameManager : public platform::Component {
   platform::Object* camPoint = nullptr;
   platform::Renderer* fog = nullptr;
   int levelNumber = 1;
+  /// A match lasts 45 s unless the scene says otherwise [seconds].
+  static constexpr float kDefaultLevelTime = 45.0f;
   /// Length of the match countdown [seconds].
-  float levelTime = 45.0f;
+  float levelTime = kDefaultLevelTime;
   /// How long a rival's attack phase lasts [seconds].
   float attackTime = 0.0f;
   /// The pause after a rival's attack phase [seconds].
@@ -50,6 +53,11 @@ class GameManager : public platform::Component {
   void OnCreate() override;
   void OnFrame() override;
 
+  /// Every rival spawned in this scene whose object still exists, in spawn order.
+  const std::vector<Enemy*>& spawned() const { return spawned_; }
+  /// A rival's object is going away: it leaves `spawned`.
+  void Forget(const Enemy& rival);
+
   void SetLevel();
   void LoadLevel();
   void Win();
@@ -60,7 +68,11 @@ class GameManager : public platform::Component {
 
  private:
   void ReportLevelFinished(bool won);
+  template <typename... Values>
+  void SendReport(const TraceEvent& event, const char* report, const Values&... values);
   void TintFog();
+
+  std::vector<Enemy*> spawned_;
 };
 
 }  // namespace game

@@ -4,11 +4,12 @@
 #include <cmath>
 
 #include "match/game_manager.h"
+#include "match/ragdoll.h"
+#include "match/trace_event.h"
 #include "platform/anim/animator.h"
 #include "platform/anim/rig_builder.h"
 #include "platform/core/engine.h"
 #include "platform/fx/particle_system.h"
-#include "platform/nav/nav_agent.h"
 #include "platform/paint/color_reader.h"
 #include "platform/paint/paint_decal.h"
 #include "platform/physics/body.h"
@@ -17,6 +18,7 @@
 #include "platform/render/renderer.h"
 #include "player/swipe.h"
 #include "rivals/enemy.h"
+#include "scene/layers.h"
 #include "screens/ui_manager.h"
 
 namespace game {
@@ -42,10 +44,6 @@ constexpr float kBrushShrinkRate = 25.0f;
 constexpr float kBrushHiddenScale = 0.1f;
 // A push-back is over once the body is down to 1 unit a second.
 constexpr float kPushEndSpeedSquared = 1.0f;
-// A knocked-out rival's brush falls as a heavy loose part.
-constexpr float kDroppedBrushMass = 20.0f;
-constexpr int kRivalLayer = 7;
-constexpr int kKnockedOutLayer = 0;
 
 // The side sprays fan out backward while running and swing forward while the player recoils.
 const Quat kLeftSprayRunning = platform::EulerDegrees(-160.0f, 30.0f, -90.0f);
@@ -55,9 +53,9 @@ const Quat kRightSprayPushed = platform::EulerDegrees(-160.0f, -160.0f, -90.0f);
 
 bool Playing() { return UIManager::Instance->gameState() == GameState::Play; }
 
-// Trace positions and speeds to the millimetre: enough to follow a run, short to read.
-// Adding zero turns a rounded -0 into 0.
-double Rounded(float v) { return std::round(static_cast<double>(v) * 1000.0) / 1000.0 + 0.0; }
+// Positions and speeds are traced to the millimetre: enough to follow a run, short to read.
+constexpr int kTraceDecimals = 3;
+double Traced(float v) { return platform::TraceRound(static_cast<double>(v), kTraceDecimals); }
 }  // namespace
 
 Player::Player() = default;
@@ -134,7 +132,7 @@ void Player::ApplyDive() {
   hideSplash->Play();
   speed = kDivingSpeed;
   renderer->SetEnabled(false);
-  if (begins) engine().trace().Emit("dive");
+  if (begins) trace::Emit(engine().trace(), trace::kDive);
 }
 
 void Player::ApplySurface() {
@@ -149,7 +147,7 @@ void Player::ApplySurface() {
   hideSplash->object().SetActive(false);
   hideMesh->object().SetActive(false);
   speed = kRunningSpeed;
-  engine().trace().Emit("surface");
+  trace::Emit(engine().trace(), trace::kSurface);
 }
 
 void Player::UpdateBrushHolder() {
@@ -170,8 +168,8 @@ void Player::TraceEverySecond() {
   const Vec3 p = object().transform().Position();
   const Vec3 v = rb->velocity();
   const float horizontal = std::sqrt(v.x * v.x + v.z * v.z);
-  engine().trace().Emit("player", {{"pos", {Rounded(p.x), Rounded(p.y), Rounded(p.z)}},
-                                   {"speed", Rounded(horizontal)}});
+  trace::Emit(engine().trace(), trace::kPlayer,
+              platform::TraceFields::array({Traced(p.x), Traced(p.y), Traced(p.z)}), Traced(horizontal));
 }
 
 // --- Fixed step ------------------------------------------------------------------------------
@@ -205,26 +203,21 @@ void Player::GetFrontColor() {
 // --- Contacts --------------------------------------------------------------------------------
 
 void Player::OnTriggerBegin(platform::Collider& other) {
-  if (other.object().layer() != kRivalLayer || isDiving || isDead || !Playing()) return;
-  KnockOut(other);
+  if (other.object().layer() != scene::layers::kRival || isDiving || isDead || !Playing()) return;
+  Enemy& rival = *other.object().GetComponent<Enemy>();
+  rival.KnockOut();
+  trace::Emit(engine().trace(), trace::kKnockout, "player", rival.displayName);
+  std::erase(GameManager::Instance->enemies, &rival);
 }
 
-void Player::KnockOut(platform::Collider& rivalCollider) {
-  Object& rivalObject = rivalCollider.object();
-  rivalObject.SetLayer(kKnockedOutLayer);
-  Enemy& rival = *rivalObject.GetComponent<Enemy>();
-  rival.isDead = true;
-  rival.animator->SetEnabled(false);
-  rival.agent->SetEnabled(false);
-  engine().DestroyComponent(*rival.frontCollider);
-  for (platform::Body* limb : rival.ragdoll) {
-    limb->SetKinematic(false);
-    limb->object().GetComponent<platform::Collider>()->SetTrigger(false);
-  }
-  rival.brush->SetLayer(kKnockedOutLayer);
-  rival.brush->AddComponent<platform::Body>().SetMass(kDroppedBrushMass);
-  engine().trace().Emit("knockout", {{"by", "player"}, {"name", rival.displayName}});
-  std::erase(GameManager::Instance->enemies, &rival);
+void Player::KnockOut(const Enemy& by) {
+  isDead = true;
+  knockedOutBy_ = by.displayName;
+  frontCollider->SetTrigger(false);
+  animator->SetEnabled(false);
+  ragdoll::Release(ragdoll);
+  // The brush flies out of the player's hand as a loose part of its own.
+  ragdoll::Loosen(*BrushHolder());
 }
 
 }  // namespace game

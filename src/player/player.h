@@ -1,6 +1,7 @@
 #pragma once
 // The character the player steers: runs forward at its speed, turns toward the drag, paints
 // with its front decal, and dives into its own paint to hide.
+#include <string>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -21,6 +22,8 @@ struct Template;
 }  // namespace platform
 
 namespace game {
+
+class Enemy;
 
 class Player : public platform::Component {
  public:
@@ -68,6 +71,10 @@ class Player : public platform::Component {
   void Move();
   void SwitchPaint(bool on);
   void GetFrontColor();
+  /// A rival's front has reached the player: it falls as a ragdoll and its brush comes loose.
+  void KnockOut(const Enemy& by);
+  /// The name of the rival that knocked the player out; empty while it stands.
+  const std::string& knockedOutBy() const { return knockedOutBy_; }
 
   /// Normal local scale of the brush holder on every axis.
   static constexpr float kBrushHolderScale = 2.157f;
@@ -80,8 +87,9 @@ class Player : public platform::Component {
   void ApplySurface();
   void UpdateBrushHolder();
   void TraceEverySecond();
-  void KnockOut(platform::Collider& rivalCollider);
   platform::Object* BrushHolder() const;
+
+  std::string knockedOutBy_;
 };
 
 }  // namespace game

@@ -1,6 +1,8 @@
 #include "rivals/enemy.h"
 
 #include "match/game_manager.h"
+#include "match/ragdoll.h"
+#include "match/trace_event.h"
 #include "platform/anim/animator.h"
 #include "platform/core/engine.h"
 #include "platform/fx/particle_system.h"
@@ -13,6 +15,7 @@
 #include "platform/render/render_world.h"
 #include "platform/render/renderer.h"
 #include "player/player.h"
+#include "scene/layers.h"
 #include "screens/ui_manager.h"
 
 namespace game {
@@ -28,8 +31,8 @@ constexpr float kGroundProbe = 2.0f;
 constexpr float kTurnRate = 5.0f;
 // The lose screen follows the player's knock-out after this long [seconds].
 constexpr float kLoseDelay = 1.0f;
-constexpr int kPlayerLayer = 6;
-constexpr int kKnockedOutLayer = 0;
+// A knocked-out rival's brush falls as a heavy loose part.
+constexpr float kDroppedBrushMass = 20.0f;
 
 constexpr platform::ColorF kAttackGizmo{1.0f, 0.0f, 0.0f, 1.0f};
 constexpr platform::ColorF kSightGizmo{1.0f, 0.92f, 0.016f, 1.0f};
@@ -42,7 +45,9 @@ Enemy::Enemy() {
   PublishMethod("RearmAttack", [this] { RearmAttack(); });
 }
 
-Enemy::~Enemy() = default;
+Enemy::~Enemy() {
+  if (GameManager::Instance) GameManager::Instance->Forget(*this);
+}
 
 void Enemy::OnFirstEnable() { player = Player::Instance; }
 
@@ -50,8 +55,12 @@ void Enemy::OnFirstEnable() { player = Player::Instance; }
 
 void Enemy::OnFrame() {
   if (State() == GameState::Play && !isDead) {
-    playerInSightRange = PlayerWithin(sightRange);
-    playerInAttackRange = PlayerWithin(attackRange);
+    {
+      // Both ranges look at the same scene: nothing moves between the two looks.
+      const platform::PhysicsWorld::StillQueries still(engine().physics());
+      playerInSightRange = PlayerWithin(sightRange);
+      playerInAttackRange = PlayerWithin(attackRange);
+    }
     Decide();
     if (playerInAttackRange && attackPhase_ == AttackPhase::During) TurnTowardPlayer();
   }
@@ -150,40 +159,37 @@ void Enemy::RearmAttack() { SetAttackPhase(AttackPhase::Before); }
 
 void Enemy::SetAttackPhase(AttackPhase phase) {
   attackPhase_ = phase;
-  engine().trace().Emit("attack", {{"name", displayName}, {"phase", AttackPhaseName(phase)}});
+  trace::Emit(engine().trace(), trace::kAttack, displayName, AttackPhaseName(phase));
 }
 
 // --- Contacts --------------------------------------------------------------------------------
 
 void Enemy::OnTriggerBegin(platform::Collider& other) {
-  if (HitCounts(other)) KnockOutPlayer();
+  if (!HitCounts(other)) return;
+  trace::Emit(engine().trace(), trace::kKnockout, "rival", displayName);
+  UIManager& screens = *UIManager::Instance;
+  screens.SetGameState(GameState::Lose);
+  player->KnockOut(*this);
+  // Everyone heads for the middle; their next frame halts them, the match being over.
+  for (Enemy* rival : GameManager::Instance->enemies) rival->agent->SetDestination(Vec3(0.0f));
+  screens.hideLoseLeaderBoard = true;
+  engine().CallLater(*GameManager::Instance, "Lose", kLoseDelay);
 }
 
 bool Enemy::HitCounts(const platform::Collider& other) const {
   // Diving protects the player; the attack phase plays no part: any touch in play knocks out.
-  return !player->isDiving && !isDead && !player->isDead && other.object().layer() == kPlayerLayer &&
-         State() == GameState::Play;
+  return !player->isDiving && !isDead && !player->isDead &&
+         other.object().layer() == scene::layers::kPlayer && State() == GameState::Play;
 }
 
-void Enemy::KnockOutPlayer() {
-  engine().trace().Emit("knockout", {{"by", "rival"}, {"name", displayName}});
-  UIManager& screens = *UIManager::Instance;
-  screens.SetGameState(GameState::Lose);
-  player->isDead = true;
-  player->frontCollider->SetTrigger(false);
-  // Everyone heads for the middle; their next frame halts them, the match being over.
-  for (Enemy* rival : GameManager::Instance->enemies) rival->agent->SetDestination(Vec3(0.0f));
-  player->animator->SetEnabled(false);
-  for (platform::Body* limb : player->ragdoll) {
-    limb->SetKinematic(false);
-    limb->object().GetComponent<platform::Collider>()->SetTrigger(false);
-  }
-  // The brush flies out of the player's hand as a loose part of its own.
-  platform::Object& holder = *player->brushRenderer->object().parent();
-  holder.SetLayer(kKnockedOutLayer);
-  holder.AddComponent<platform::Body>();
-  screens.hideLoseLeaderBoard = true;
-  engine().CallLater(*GameManager::Instance, "Lose", kLoseDelay);
+void Enemy::KnockOut() {
+  object().SetLayer(scene::layers::kDefault);
+  isDead = true;
+  animator->SetEnabled(false);
+  agent->SetEnabled(false);
+  engine().DestroyComponent(*frontCollider);
+  ragdoll::Release(ragdoll);
+  ragdoll::Loosen(*brush).SetMass(kDroppedBrushMass);
 }
 
 }  // namespace game

@@ -8,6 +8,7 @@
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
+#include "platform/render/color.h"
 #include "rivals/attack_phase.h"
 
 namespace platform {
@@ -55,12 +56,18 @@ class Enemy : public platform::Component {
   bool isDead = false;
   /// The rival's name in the level, for the trace and the reports of a match.
   std::string displayName;
+  /// The rival's display colour in the level: its brush, its paint, its bar.
+  platform::Color32 displayColor{255, 255, 255, 255};
   platform::ParticleSystem* leftSplash = nullptr;
   platform::ParticleSystem* rightSplash = nullptr;
 
   void OnFirstEnable() override;
   void OnFrame() override;
   void OnTriggerBegin(platform::Collider& other) override;
+
+  /// The player's front has reached this rival: it falls as a ragdoll, its front is gone and its
+  /// brush comes loose as a heavy part.
+  void KnockOut();
 
   /// The current step of the attack cycle.
   AttackPhase attackPhase() const { return attackPhase_; }
@@ -82,7 +89,6 @@ class Enemy : public platform::Component {
   void EndAttack();
   void RearmAttack();
   bool HitCounts(const platform::Collider& other) const;
-  void KnockOutPlayer();
   void SetAttackPhase(AttackPhase phase);
 
   bool hasWalkPoint_ = false;

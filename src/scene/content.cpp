@@ -1,16 +1,40 @@
 #include "scene/content.h"
 
 #include <cmath>
+#include <functional>
 #include <set>
+#include <sstream>
 
+#include "match/game_manager.h"
+#include "platform/files/text_file.h"
+#include "platform/nav/nav_world.h"
 #include "scene/json_field.h"
 #include "scene/templates.h"
+#include "screens/ui_manager.h"
+#include "territory/paint_classifier.h"
 
 namespace scene {
 
 namespace {
 
 using platform::Color32;
+using platform::Excerpt;
+
+std::string FormatNumber(float v) {
+  std::ostringstream out;
+  out << v;
+  return out.str();
+}
+
+// What the game can build and still play at speed. Each floor is copied and measured every
+// two seconds, so its paint is bounded as a whole, not only per side [texels].
+constexpr long long kMostPaintTexels = 2048LL * 2048LL;
+// Every obstacle and drum is a physics body and a box the navigation bake carves.
+constexpr std::size_t kMostObstacles = 256;
+constexpr std::size_t kMostBumpers = 64;
+// The largest floor side, and the tallest wall or obstacle [world units].
+constexpr float kLongestSide = 500.0f;
+constexpr float kTallest = 50.0f;
 
 CapsuleSpec ReadCapsule(const JsonField& f) {
   return {f["radius"].Float(0.05f, 5.0f), f["height"].Float(0.1f, 10.0f)};
@@ -29,7 +53,7 @@ void RequireOnFloor(const JsonField& f, float x, float z, const ArenaContent& ar
 }
 
 void ReadMatch(const JsonField& f, MatchContent& m) {
-  m.levelTime = f.FloatOr("levelTime", 45.0f, 1.0f, 3600.0f);
+  m.levelTime = f.FloatOr("levelTime", game::GameManager::kDefaultLevelTime, 1.0f, 3600.0f);
   m.attackTime = f["attackTime"].Float(0.0f, 60.0f);
   m.peaceTime = f["peaceTime"].Float(0.0f, 60.0f);
   const JsonField fog = f["fogColors"];
@@ -48,18 +72,23 @@ void ReadLayers(const JsonField& f, Content& c) {
 void ReadArena(const JsonField& f, ArenaContent& a) {
   const JsonField floor = f["floor"];
   a.floorSize = floor["size"].Vec2();
-  if (a.floorSize.x < 5 || a.floorSize.y < 5 || a.floorSize.x > 500 || a.floorSize.y > 500)
+  if (a.floorSize.x < 5 || a.floorSize.y < 5 || a.floorSize.x > kLongestSide || a.floorSize.y > kLongestSide)
     floor["size"].Fail("each side must be 5 to 500 units");
   a.floorColor = floor["color"].Color();
   a.paintWidth = floor["paintWidth"].Int(16, 4096);
   a.paintHeight = floor["paintHeight"].Int(16, 4096);
+  if (static_cast<long long>(a.paintWidth) * a.paintHeight > kMostPaintTexels)
+    floor["paintHeight"].Fail(std::to_string(a.paintWidth) + " x " + std::to_string(a.paintHeight) +
+                              " texels; the floor holds at most " + std::to_string(kMostPaintTexels));
 
   const JsonField walls = f["walls"];
-  a.wallHeight = walls["height"].Float(0.1f, 50.0f);
+  a.wallHeight = walls["height"].Float(0.1f, kTallest);
   a.wallThickness = walls["thickness"].Float(0.1f, 10.0f);
   a.wallColor = walls["color"].Color();
 
   const JsonField obstacles = f["obstacles"];
+  if (obstacles.Size() > kMostObstacles)
+    obstacles.Fail("has " + std::to_string(obstacles.Size()) + " obstacles; the most is " + std::to_string(kMostObstacles));
   for (std::size_t i = 0; i < obstacles.Size(); ++i) {
     const JsonField o = obstacles.At(i);
     BoxSpec box;
@@ -67,6 +96,8 @@ void ReadArena(const JsonField& f, ArenaContent& a) {
     const platform::Vec2 at = o["position"].Vec2();
     box.size = o["size"].Vec3();
     if (box.size.x <= 0 || box.size.y <= 0 || box.size.z <= 0) o["size"].Fail("every side must be above 0");
+    if (box.size.x > kLongestSide || box.size.z > kLongestSide || box.size.y > kTallest)
+      o["size"].Fail("at most 500 units across and 50 high");
     box.center = {at.x, box.size.y * 0.5f, at.y};
     box.yaw = o.FloatOr("yaw", 0.0f, -360.0f, 360.0f);
     RequireOnFloor(o["position"], at.x, at.y, a);
@@ -75,6 +106,8 @@ void ReadArena(const JsonField& f, ArenaContent& a) {
   a.obstacleColor = f["obstacleColor"].Color();
 
   const JsonField bumpers = f["bumpers"];
+  if (bumpers.Size() > kMostBumpers)
+    bumpers.Fail("has " + std::to_string(bumpers.Size()) + " drums; the most is " + std::to_string(kMostBumpers));
   for (std::size_t i = 0; i < bumpers.Size(); ++i) {
     const JsonField b = bumpers.At(i);
     const platform::Vec2 at = b["position"].Vec2();
@@ -115,6 +148,12 @@ void ReadArena(const JsonField& f, ArenaContent& a) {
   a.navAgentRadius = nav["agentRadius"].Float(0.05f, 5.0f);
   a.navAgentHeight = nav["agentHeight"].Float(0.1f, 10.0f);
   a.navAgentMaxClimb = nav["agentMaxClimb"].Float(0.0f, 5.0f);
+  // The bake's grid spans the floor and would not fit in memory on a big floor in fine cells.
+  const double cells = platform::NavBuildSettings::GridCells(a.floorSize.x, a.floorSize.y, a.navCellSize);
+  if (cells > static_cast<double>(platform::NavBuildSettings::kMostGridCells))
+    nav["cellSize"].Fail("cells of " + FormatNumber(a.navCellSize) + " make a grid of " +
+                         std::to_string(static_cast<long long>(cells)) + " cells over the floor; the most is " +
+                         std::to_string(platform::NavBuildSettings::kMostGridCells));
 }
 
 void ReadPlayer(const JsonField& f, const ArenaContent& arena, PlayerContent& p) {
@@ -178,7 +217,7 @@ void ReadRivals(const JsonField& root, const ArenaContent& arena, Content& c) {
     rival.id = id;
     const std::string kind = r["kind"].Name();
     auto it = byName.find(kind);
-    if (it == byName.end()) r["kind"].Fail("names no entry of rivalKinds: '" + kind + "'");
+    if (it == byName.end()) r["kind"].Fail("names no entry of rivalKinds: '" + Excerpt(kind) + "'");
     rival.kind = it->second;
     rival.position = r["position"].Vec3();
     RequireOnFloor(r["position"], rival.position.x, rival.position.z, arena);
@@ -188,10 +227,15 @@ void ReadRivals(const JsonField& root, const ArenaContent& arena, Content& c) {
 }
 
 void ReadUi(const JsonField& f, UiContent& ui) {
-  const platform::Vec2 screen = f["screen"].Vec2();
-  ui.screenWidth = static_cast<int>(screen.x);
-  ui.screenHeight = static_cast<int>(screen.y);
-  if (ui.screenWidth < 100 || ui.screenHeight < 100) f["screen"].Fail("must be at least 100 x 100 pixels");
+  const JsonField screen = f["screen"];
+  if (screen.Size() != 2) screen.Fail("expected [width, height]");
+  // Checked as numbers before they become whole pixels.
+  constexpr float kWidest = 100000.0f;
+  const float width = screen.At(0).Float(), height = screen.At(1).Float();
+  if (width < 100 || height < 100) screen.Fail("must be at least 100 x 100 pixels");
+  if (width > kWidest || height > kWidest) screen.Fail("must be at most 100000 x 100000 pixels");
+  ui.screenWidth = static_cast<int>(width);
+  ui.screenHeight = static_cast<int>(height);
   ui.title = f["title"].String();
   ui.startHint = f["startHint"].String();
   ui.winTitle = f["winTitle"].String();
@@ -227,14 +271,23 @@ void ReadLevel(const JsonField& f, const Content& c, game::Level& level, std::ve
   if (f.Has("peaceTime")) level.peaceTime = f["peaceTime"].Float(0.0f, 60.0f);
   const JsonField enemies = f["enemies"];
   const std::size_t rivals = enemies.Size();
-  if (rivals < 3) enemies.Fail("has " + std::to_string(rivals) + " rivals; a level needs at least 3");
-  if (rivals > 7)
+  // Every rival bar of the HUD shows a rival; the floor is measured for the first places only.
+  const std::string bars = std::to_string(game::UIManager::kRivalBars);
+  const std::string counted = std::to_string(game::kCountedRivalPositions);
+  if (rivals < game::UIManager::kRivalBars)
+    enemies.Fail("has " + std::to_string(rivals) + " rivals; a level needs at least " + bars);
+  // Each rival walks as an agent of the navigation crowd, which has room for so many.
+  const std::size_t mostRivals = static_cast<std::size_t>(platform::NavBuildSettings().maxAgents);
+  if (rivals > mostRivals)
+    enemies.Fail("has " + std::to_string(rivals) + " rivals; the most a level can hold is " +
+                 std::to_string(mostRivals));
+  if (rivals > game::kCountedRivalPositions)
     warnings.push_back(f.file() + ": " + enemies.path() + ": " + std::to_string(rivals) +
-                       " rivals; the floor is measured for the first 7 only");
+                       " rivals; the floor is measured for the first " + counted + " only");
   for (std::size_t i = 0; i < rivals; ++i) {
     const JsonField id = enemies.At(i);
     auto it = c.rivalTemplates.find(id.Name());
-    if (it == c.rivalTemplates.end()) id.Fail("names no rival template: '" + id.String() + "'");
+    if (it == c.rivalTemplates.end()) id.Fail("names no rival template: '" + Excerpt(id.String()) + "'");
     level.enemies.push_back(&it->second);
   }
   auto parallel = [&](const char* key) {
@@ -256,10 +309,11 @@ void ReadLevel(const JsonField& f, const Content& c, game::Level& level, std::ve
   std::set<std::string> seen;
   for (std::size_t i = 0; i < rivals; ++i) {
     if (level.names[i] == level.playerName)
-      names.At(i).Fail("rival named like the player ('" + level.playerName + "')");
-    if (!seen.insert(level.names[i]).second) names.At(i).Fail("two rivals are named '" + level.names[i] + "'");
+      names.At(i).Fail("rival named like the player ('" + Excerpt(level.playerName) + "')");
+    if (!seen.insert(level.names[i]).second)
+      names.At(i).Fail("two rivals are named '" + Excerpt(level.names[i]) + "'");
   }
-  const std::size_t measured = std::min<std::size_t>(rivals, 7);
+  const std::size_t measured = std::min(rivals, game::kCountedRivalPositions);
   for (std::size_t i = 0; i < measured; ++i) {
     if (SameMap(level.enemyMapColors[i], level.mainMapColor))
       maps.At(i).Fail("same red and blue as the player's map colour");
@@ -284,13 +338,17 @@ void ReadLevel(const JsonField& f, const Content& c, game::Level& level, std::ve
 
 }  // namespace
 
-std::unique_ptr<Content> LoadContent(const std::string& directory) {
+namespace {
+
+// Each file is read when its turn comes, so the first broken file is the one reported.
+std::unique_ptr<Content> Load(const std::string& sceneFile, const std::string& levelsFile,
+                              const std::function<nlohmann::json(const std::string& file)>& read) {
   auto content = std::make_unique<Content>();
   Content& c = *content;
-  c.sceneFile = directory + "/scene.json";
-  c.levelsFile = directory + "/levels.json";
+  c.sceneFile = sceneFile;
+  c.levelsFile = levelsFile;
 
-  const nlohmann::json sceneJson = ReadJsonFile(c.sceneFile);
+  const nlohmann::json sceneJson = read(c.sceneFile);
   const JsonField scene(c.sceneFile, sceneJson, "$");
   scene.RequireObject();
   ReadMatch(scene["match"], c.match);
@@ -301,7 +359,7 @@ std::unique_ptr<Content> LoadContent(const std::string& directory) {
   ReadUi(scene["ui"], c.ui);
   BuildTemplates(c);
 
-  const nlohmann::json levelsJson = ReadJsonFile(c.levelsFile);
+  const nlohmann::json levelsJson = read(c.levelsFile);
   const JsonField levelsRoot(c.levelsFile, levelsJson, "$");
   const JsonField levels = levelsRoot["levels"];
   if (levels.Size() == 0) levels.Fail("holds no level");
@@ -314,6 +372,19 @@ std::unique_ptr<Content> LoadContent(const std::string& directory) {
     c.warnings.push_back(c.levelsFile + ": $.levels: " + std::to_string(c.levels.size()) +
                          " levels; past the last one the last level is replayed");
   return content;
+}
+
+}  // namespace
+
+std::unique_ptr<Content> LoadContent(const std::string& directory) {
+  return Load(directory + "/scene.json", directory + "/levels.json", ReadJsonFile);
+}
+
+std::unique_ptr<Content> ParseContent(const std::string& sceneFile, const std::string& sceneText,
+                                      const std::string& levelsFile, const std::string& levelsText) {
+  return Load(sceneFile, levelsFile, [&](const std::string& file) {
+    return ParseJsonText(file, file == sceneFile ? sceneText : levelsText);
+  });
 }
 
 }  // namespace scene

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "match/game_manager.h"
 #include "match/level.h"
 #include "platform/core/engine.h"
 #include "platform/core/math.h"
@@ -38,7 +39,7 @@ struct SurroundContent {
 };
 
 struct MatchContent {
-  float levelTime = 45.0f;   // [seconds]
+  float levelTime = game::GameManager::kDefaultLevelTime;  // [seconds]
   float attackTime = 1.0f;   // [seconds]
   float peaceTime = 2.0f;    // [seconds]
   std::vector<platform::Color32> fogColors;
@@ -147,5 +148,8 @@ struct Content {
 
 /// Loads and checks both content files of `directory`; a broken file throws ContentError.
 std::unique_ptr<Content> LoadContent(const std::string& directory);
+/// The same from the two files' texts, reported under the files' names (tests and fuzzing).
+std::unique_ptr<Content> ParseContent(const std::string& sceneFile, const std::string& sceneText,
+                                      const std::string& levelsFile, const std::string& levelsText);
 
 }  // namespace scene

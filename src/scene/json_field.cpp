@@ -1,8 +1,10 @@
 #include "scene/json_field.h"
 
 #include <cmath>
-#include <fstream>
 #include <sstream>
+
+#include "platform/files/json_text.h"
+#include "platform/files/text_file.h"
 
 namespace scene {
 
@@ -31,7 +33,7 @@ JsonField JsonField::operator[](std::string_view key) const {
   RequireObject();
   auto it = value_->find(key);
   if (it == value_->end()) Fail("missing field '" + std::string(key) + "'");
-  return JsonField(*file_, *it, path_ + "." + std::string(key));
+  return JsonField(*file_, *it, path_ + "." + platform::Excerpt(std::string(key), 40));
 }
 
 bool JsonField::Has(std::string_view key) const {
@@ -56,16 +58,29 @@ const JsonField& JsonField::RequireObject() const {
 float JsonField::Float(float min, float max) const {
   if (!value_->is_number()) Fail("expected a number, found " + Describe(*value_));
   const double v = value_->get<double>();
-  if (!std::isfinite(v) || v < min || v > max)
-    Fail(FormatNumber(v) + " is out of range " + FormatNumber(min) + " to " + FormatNumber(max));
-  return static_cast<float>(v);
+  auto outOfRange = [&] { Fail(FormatNumber(v) + " is out of range " + FormatNumber(min) + " to " + FormatNumber(max)); };
+  // Past the float range the conversion itself would be undefined.
+  if (!std::isfinite(v) || std::abs(v) > std::numeric_limits<float>::max()) outOfRange();
+  // The bounds are floats, so the value is compared as the float the game will use: a bound of
+  // 0.05 accepts 0.05.
+  const float f = static_cast<float>(v);
+  if (f < min || f > max) outOfRange();
+  return f;
 }
 
 int JsonField::Int(int min, int max) const {
   if (!value_->is_number_integer()) Fail("expected a whole number, found " + Describe(*value_));
-  const long long v = value_->get<long long>();
-  if (v < min || v > max)
-    Fail(std::to_string(v) + " is out of range " + std::to_string(min) + " to " + std::to_string(max));
+  auto outOfRange = [&](const std::string& text) {
+    Fail(text + " is out of range " + std::to_string(min) + " to " + std::to_string(max));
+  };
+  if (value_->is_number_unsigned()) {
+    const auto v = value_->get<std::uint64_t>();
+    if (v > static_cast<std::uint64_t>(max) || (min > 0 && v < static_cast<std::uint64_t>(min)))
+      outOfRange(std::to_string(v));
+    return static_cast<int>(v);
+  }
+  const auto v = value_->get<std::int64_t>();
+  if (v < min || v > max) outOfRange(std::to_string(v));
   return static_cast<int>(v);
 }
 
@@ -120,13 +135,17 @@ platform::Vec3 JsonField::Vec3Or(std::string_view key, platform::Vec3 fallback) 
 }
 
 nlohmann::json ReadJsonFile(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) throw ContentError(path, "$", "cannot be read");
-  try {
-    return nlohmann::json::parse(in);
-  } catch (const nlohmann::json::parse_error& e) {
-    throw ContentError(path, "$", std::string("is not valid JSON: ") + e.what());
-  }
+  const platform::TextFile file = platform::TextFile::Read(path, kMaxContentFileBytes);
+  if (!file.read()) throw ContentError(path, "$", file.problem);
+  return ParseJsonText(path, file.text);
+}
+
+nlohmann::json ParseJsonText(const std::string& file, const std::string& text) {
+  if (text.size() > kMaxContentFileBytes)
+    throw ContentError(file, "$", "is larger than " + std::to_string(kMaxContentFileBytes) + " bytes");
+  platform::JsonText json = platform::JsonText::Parse(text);
+  if (!json.ok) throw ContentError(file, json.path, json.reason);
+  return std::move(json.value);
 }
 
 }  // namespace scene

@@ -60,7 +60,12 @@ class JsonField {
   std::string path_;
 };
 
-/// Reads and parses a JSON file; unreadable or malformed files are content errors.
+/// A content file longer than this is refused unread [bytes]: ours are a few kilobytes.
+constexpr std::size_t kMaxContentFileBytes = 1 << 20;
+
+/// Reads and parses a JSON file; unreadable, oversized or malformed files are content errors.
 nlohmann::json ReadJsonFile(const std::string& path);
+/// Parses the text of content file `file`; malformed text is a content error.
+nlohmann::json ParseJsonText(const std::string& file, const std::string& text);
 
 }  // namespace scene

@@ -17,6 +17,7 @@
 #include "platform/render/renderer.h"
 #include "player/player.h"
 #include "scene/content.h"
+#include "scene/content_error.h"
 #include "scene/layers.h"
 #include "scene/ui_layout.h"
 #include "screens/ui_manager.h"
@@ -187,14 +188,19 @@ void ApplyLayerMatrix(Engine& e, const Content& c) {
   for (const auto& [a, b] : c.layersApart) e.physics().SetLayersCollide(a, b, false);
 }
 
-void BuildNavigation(Engine& e, const ArenaContent& a, const Arena& arena) {
+// Rivals walk only on the mesh: a scene that cannot have one is broken content, reported before
+// any component runs.
+void BuildNavigation(Engine& e, const Content& c, const Arena& arena) {
+  const ArenaContent& a = c.arena;
   platform::NavBuildSettings s;
   s.cellSize = a.navCellSize;
   s.cellHeight = a.navCellHeight;
   s.agentRadius = a.navAgentRadius;
   s.agentHeight = a.navAgentHeight;
   s.agentMaxClimb = a.navAgentMaxClimb;
-  e.nav().Build(arena.walkable, arena.obstacles, s);
+  if (!e.nav().Build(arena.walkable, arena.obstacles, s))
+    throw ContentError(c.sceneFile, "$.arena.navigation",
+                       "no navigation mesh can be baked with these settings: no walkable floor is left");
 }
 
 Object& BuildCamera(Engine& e, const ArenaContent& a, Object& camPoint) {
@@ -246,7 +252,7 @@ void BuildGameScene(Engine& e, const Content& c) {
   Object& counterObject = e.CreateObject("counter");
   counterObject.AddComponent<game::PixelCounter>().renderer = arena.floorRenderer;
 
-  BuildNavigation(e, c.arena, arena);
+  BuildNavigation(e, c, arena);
 }
 
 }  // namespace scene

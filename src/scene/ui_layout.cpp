@@ -1,8 +1,10 @@
 #include "scene/ui_layout.h"
 
+#include <initializer_list>
 #include <string>
 
 #include "match/game_manager.h"
+#include "match/trace_event.h"
 #include "platform/core/engine.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
@@ -32,13 +34,28 @@ Object& Widget(Engine& e, Object& parent, const std::string& name, Vec3 at) {
   return o;
 }
 
+// A HUD widget named in the trace: each change of its text or colour is a trace line.
+void TraceChanges(platform::Text& t, const std::string& widget) {
+  t.onChanged = [widget](const platform::Text& text) {
+    game::trace::Emit(text.engine().trace(), game::trace::kText, widget, text.text());
+  };
+}
+
+void TraceChanges(platform::Image& image, const std::string& widget) {
+  image.onChanged = [widget](const platform::Image& i) {
+    const platform::Color32 c = platform::ToColor32(i.color());
+    game::trace::Emit(i.engine().trace(), game::trace::kColor, widget,
+                      platform::TraceFields::array({c.r, c.g, c.b, c.a}));
+  };
+}
+
 platform::Text& Label(Engine& e, Object& parent, const std::string& name, Vec3 at,
                       const std::string& text, float size, const std::string& traceName = "") {
   platform::Text& t = Widget(e, parent, name, at).AddComponent<platform::Text>();
   t.SetInitialText(text);
   t.fontSize = size;
   t.align = platform::TextAlign::Center;
-  t.traceName = traceName;
+  if (!traceName.empty()) TraceChanges(t, traceName);
   return t;
 }
 
@@ -56,7 +73,7 @@ void Bar(Engine& e, Object& parent, const std::string& name, Vec3 at, float heig
   *image = &bar.AddComponent<platform::Image>();
   (*image)->width = 460.0f;
   (*image)->height = height;
-  (*image)->traceName = colorTrace;
+  TraceChanges(**image, colorTrace);
   *text = &Label(e, bar, name + "-text", Vec3(0), "", height * 0.6f, textTrace);
 }
 
@@ -70,6 +87,33 @@ platform::Button& ResultButton(Engine& e, Object& panel, const std::string& name
   image.SetInitialColor(platform::ToFloat(color));
   Label(e, o, name + "-label", Vec3(0), label, 64.0f);
   return o.AddComponent<platform::Button>();
+}
+
+struct ResultControl {
+  std::string name, label;
+  float drop;  // below the screen's centre [share of half the screen's height]
+  platform::Color32 color;  // says what the control does
+  platform::Button** button;
+};
+
+struct ResultScreen {
+  Object* panel = nullptr;
+  Object* board = nullptr;
+};
+
+// A result screen: its title, the board of painters below it, and its controls under the board.
+// `boardAt`: the board's top above the screen's centre [share of half the screen's height].
+ResultScreen ResultPanel(Engine& e, Object& canvas, const std::string& name, const std::string& title,
+                         float boardAt, const UiContent& ui, std::initializer_list<ResultControl> controls) {
+  const float top = ui.screenHeight * 0.5f;
+  ResultScreen screen;
+  screen.panel = &Panel(e, canvas, name + "Panel");
+  Label(e, *screen.panel, "title", Vec3(0, top * 0.55f, 0), title, 110.0f);
+  screen.board = &Widget(e, *screen.panel, name + "LeaderBoard", Vec3(0, top * boardAt, 0));
+  screen.board->AddComponent<platform::VerticalList>().rowHeight = ui.rowHeight;
+  for (const ResultControl& control : controls)
+    *control.button = &ResultButton(e, *screen.panel, control.name, control.label, -top * control.drop, control.color);
+  return screen;
 }
 
 }  // namespace
@@ -96,7 +140,7 @@ UiLayout BuildUi(Engine& e, const Content& c) {
   const float barTop = top - 218, step = ui.barHeight + 10;
   Bar(e, play, "playerBar", Vec3(-260, barTop, 0), ui.barHeight, "playerSliderText", "playerSliderColor",
       &screens.playerSliderText, &screens.playerSliderColor);
-  for (int k = 0; k < 3; ++k) {
+  for (std::size_t k = 0; k < game::UIManager::kRivalBars; ++k) {
     platform::Text* text = nullptr;
     platform::Image* image = nullptr;
     const std::string index = "[" + std::to_string(k) + "]";
@@ -107,23 +151,16 @@ UiLayout BuildUi(Engine& e, const Content& c) {
   }
   screens.playPanel = &play;
 
-  Object& win = Panel(e, canvas, "winPanel");
-  Label(e, win, "title", Vec3(0, top * 0.55f, 0), ui.winTitle, 110.0f);
-  Object& winBoard = Widget(e, win, "winLeaderBoard", Vec3(0, top * 0.35f, 0));
-  winBoard.AddComponent<platform::VerticalList>().rowHeight = ui.rowHeight;
-  screens.winLeaderBoard = &winBoard;
-  layout.next = &ResultButton(e, win, "nextButton", ui.nextLabel, -top * 0.62f, kGo);
-  layout.replay = &ResultButton(e, win, "replayButton", ui.replayLabel, -top * 0.80f, kAgain);
-  screens.winPanel = &win;
-
-  Object& lose = Panel(e, canvas, "losePanel");
-  Label(e, lose, "title", Vec3(0, top * 0.55f, 0), ui.loseTitle, 110.0f);
-  // Below the title there is room for the line that says who knocked the player out.
-  Object& loseBoard = Widget(e, lose, "loseLeaderBoard", Vec3(0, top * 0.3f, 0));
-  loseBoard.AddComponent<platform::VerticalList>().rowHeight = ui.rowHeight;
-  screens.loseLeaderBoard = &loseBoard;
-  layout.restart = &ResultButton(e, lose, "restartButton", ui.restartLabel, -top * 0.62f, kRetry);
-  screens.losePanel = &lose;
+  const ResultScreen win = ResultPanel(e, canvas, "win", ui.winTitle, 0.35f, ui,
+                                       {{"nextButton", ui.nextLabel, 0.62f, kGo, &layout.next},
+                                        {"replayButton", ui.replayLabel, 0.80f, kAgain, &layout.replay}});
+  screens.winPanel = win.panel;
+  screens.winLeaderBoard = win.board;
+  // Below the lose screen's title there is room for the line that says who knocked the player out.
+  const ResultScreen lose = ResultPanel(e, canvas, "lose", ui.loseTitle, 0.3f, ui,
+                                        {{"restartButton", ui.restartLabel, 0.62f, kRetry, &layout.restart}});
+  screens.losePanel = lose.panel;
+  screens.loseLeaderBoard = lose.board;
 
   screens.sliderPrefab = &c.boardRowTemplate;
   return layout;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "match/game_manager.h"
+#include "match/trace_event.h"
 #include "platform/anim/animator.h"
 #include "platform/core/engine.h"
 #include "platform/fx/particle_system.h"
@@ -34,7 +35,7 @@ void StartSpray(platform::ParticleSystem* spray) {
 }
 
 // A float as the trace shows it: 1.3f reads 1.3, not 1.2999999523162842.
-double Tidy(float v) { return std::round(static_cast<double>(v) * 1e6) / 1e6; }
+double Tidy(float v) { return platform::TraceRound(static_cast<double>(v), 6); }
 
 // Whole seconds, rounded to the nearest, at least two digits. A time a hair below zero shows
 // as 00: the clock never reads negative to the player.
@@ -57,7 +58,7 @@ void UIManager::SetGameState(GameState state) {
   const bool changed = state != gameState_ || !stateTraced_;
   gameState_ = state;
   stateTraced_ = true;
-  if (changed) engine().trace().Emit("state", {{"state", GameStateName(state)}});
+  if (changed) trace::Emit(engine().trace(), trace::kState, GameStateName(state));
 }
 
 void UIManager::OnCreate() {
@@ -76,7 +77,7 @@ void UIManager::OnFrame() {
 
 void UIManager::ShowPanel(Object* panel, const char* traceName) {
   panel->SetActive(true);
-  engine().trace().Emit("panel", {{"panel", traceName}});
+  trace::Emit(engine().trace(), trace::kPanel, traceName);
 }
 
 void UIManager::SetPanel(GameState state) {
@@ -92,26 +93,25 @@ void UIManager::SetPanel(GameState state) {
       StartPlay();
       break;
     case GameState::Win:
-      ShowPanel(winPanel, "win");
-      if (!boardBuilt_) {
-        boardBuilt_ = true;
-        BuildFullBoard(*winLeaderBoard);
-        TraceBoard("win", *winLeaderBoard);
-      }
+      ShowResult(winPanel, *winLeaderBoard, "win", false);
       break;
     case GameState::Lose:
-      ShowPanel(losePanel, "lose");
-      if (!boardBuilt_) {
-        boardBuilt_ = true;
-        if (hideLoseLeaderBoard)
-          BuildSingleRow(*loseLeaderBoard);
-        else
-          BuildFullBoard(*loseLeaderBoard);
-        TraceBoard("lose", *loseLeaderBoard);
-      }
+      ShowResult(losePanel, *loseLeaderBoard, "lose", hideLoseLeaderBoard);
       break;
   }
   SetGameState(state);
+}
+
+// A result screen, with its board built the first time either result screen shows.
+void UIManager::ShowResult(Object* panel, Object& board, const char* name, bool playerOnly) {
+  ShowPanel(panel, name);
+  if (boardBuilt_) return;
+  boardBuilt_ = true;
+  if (playerOnly)
+    BuildSingleRow(board);
+  else
+    BuildFullBoard(board);
+  TraceBoard(name, board);
 }
 
 void UIManager::StartPlay() {
@@ -228,7 +228,7 @@ void UIManager::TraceBoard(const char* board, const Object& parent) {
                     {"rgba", {c.r, c.g, c.b, c.a}},
                     {"align", slider->text->align == platform::TextAlign::Center ? "center" : "default"}});
   }
-  engine().trace().Emit("board", {{"board", board}, {"rows", rows}});
+  trace::Emit(engine().trace(), trace::kBoard, board, rows);
 }
 
 }  // namespace game

@@ -1,6 +1,7 @@
 #pragma once
 // The screens: the game state, the panel of each state, the match countdown and the decision
 // that ends the match; the standings bars and the result boards.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ class UIManager : public platform::Component {
 
   /// The scene's screens component.
   static UIManager* Instance;
+  /// The HUD has three rival bars, for the rivals in standings places 1 to 3.
+  static constexpr std::size_t kRivalBars = 3;
 
   platform::Object* startPanel = nullptr;
   platform::Object* playPanel = nullptr;
@@ -64,6 +67,7 @@ class UIManager : public platform::Component {
 
  private:
   void ShowPanel(platform::Object* panel, const char* traceName);
+  void ShowResult(platform::Object* panel, platform::Object& board, const char* name, bool playerOnly);
   void StartPlay();
   void CountDown();
   void DecideEnd();

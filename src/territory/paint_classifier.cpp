@@ -8,6 +8,9 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
 
 namespace game {
 namespace {
@@ -234,6 +237,46 @@ bool HasAvx2() {
 }
 #endif
 
+#if defined(__wasm_simd128__)
+// WebAssembly's 128-bit SIMD, the SSE2 path's method: each step keys eight pixels into 16-bit
+// lanes and compares them with every contender; a lane counter gains at most 1 per step, so the
+// counters are emptied into the totals before they can wrap. Returns the pixels left over.
+template <std::size_t... I>
+std::span<const Color32> CountKeysSimd128(std::span<const Color32> pixels,
+                                          const Contenders& contenders, Counts& counts,
+                                          std::index_sequence<I...>) {
+  constexpr std::size_t kPixelsPerStep = 8;
+  constexpr std::size_t kStepsPerFlush = 0xFFFF;
+  const v128_t redBlue = wasm_i32x4_splat(0x00FF00FF);
+  const v128_t key[] = {wasm_i16x8_splat(static_cast<std::int16_t>(contenders.key[I]))...};
+  const auto flush = [&counts](v128_t lanes, std::size_t slot) {
+    // Pairwise widening sums: eight 16-bit lanes to four 32-bit ones, added up below.
+    const v128_t pairs = wasm_u32x4_extadd_pairwise_u16x8(lanes);
+    counts[slot] += std::uint64_t{wasm_u32x4_extract_lane(pairs, 0)} +
+                    wasm_u32x4_extract_lane(pairs, 1) + wasm_u32x4_extract_lane(pairs, 2) +
+                    wasm_u32x4_extract_lane(pairs, 3);
+  };
+
+  const Color32* p = pixels.data();
+  std::size_t steps = pixels.size() / kPixelsPerStep;
+  while (steps > 0) {
+    const std::size_t block = std::min(steps, kStepsPerFlush);
+    v128_t lane[] = {(static_cast<void>(I), wasm_i16x8_const_splat(0))...};
+    for (std::size_t s = 0; s < block; ++s, p += kPixelsPerStep) {
+      const v128_t lo = wasm_v128_and(wasm_v128_load(p), redBlue);
+      const v128_t hi = wasm_v128_and(wasm_v128_load(p + 4), redBlue);
+      // Red and blue are below 256: the saturating narrow is exact and leaves r | b << 8 per pixel.
+      const v128_t keys = wasm_u8x16_narrow_i16x8(lo, hi);
+      // A lane that matches is all ones, -1: subtracting it adds one.
+      ((lane[I] = wasm_i16x8_sub(lane[I], wasm_i16x8_eq(keys, key[I]))), ...);
+    }
+    (flush(lane[I], I), ...);
+    steps -= block;
+  }
+  return pixels.subspan(static_cast<std::size_t>(p - pixels.data()));
+}
+#endif
+
 // Each path takes the longest run it can; the narrower ones finish the remainder.
 template <std::size_t N>
 void CountKeys(PaintKernel kernel, std::span<const Color32> pixels, const Contenders& contenders,
@@ -242,6 +285,8 @@ void CountKeys(PaintKernel kernel, std::span<const Color32> pixels, const Conten
 #if defined(__x86_64__)
   if (kernel == PaintKernel::Avx2) pixels = CountLookupAvx2(pixels, contenders, counts);
   if (kernel != PaintKernel::Portable) pixels = CountKeysSse2(pixels, contenders, counts, slots);
+#elif defined(__wasm_simd128__)
+  if (kernel == PaintKernel::WasmSimd128) pixels = CountKeysSimd128(pixels, contenders, counts, slots);
 #else
   static_cast<void>(kernel);
 #endif
@@ -281,16 +326,31 @@ PaintTally ClassifyPaintReference(std::span<const Color32> pixels, Color32 playe
 PaintKernel WidestPaintKernel() {
 #if defined(__x86_64__)
   return HasAvx2() ? PaintKernel::Avx2 : PaintKernel::Sse2;
+#elif defined(__wasm_simd128__)
+  return PaintKernel::WasmSimd128;
 #else
   return PaintKernel::Portable;
 #endif
+}
+
+bool RunsPaintKernel(PaintKernel kernel) {
+  switch (kernel) {
+    case PaintKernel::Portable: return true;
+#if defined(__x86_64__)
+    case PaintKernel::Sse2: return true;
+    case PaintKernel::Avx2: return HasAvx2();
+#elif defined(__wasm_simd128__)
+    case PaintKernel::WasmSimd128: return true;
+#endif
+    default: return false;
+  }
 }
 
 PaintTally ClassifyPaintOn(PaintKernel kernel, std::span<const Color32> pixels, Color32 playerMap,
                            std::span<const Color32> rivalMaps) {
   const Contenders contenders = DistinctContenders(playerMap, rivalMaps);
   Counts counts{};
-  CountKeysFor(std::min(kernel, WidestPaintKernel()), pixels, contenders, counts,
+  CountKeysFor(RunsPaintKernel(kernel) ? kernel : WidestPaintKernel(), pixels, contenders, counts,
                std::make_index_sequence<kPainterCount>{});
 
   std::array<float, kPainterCount> byPainter{};

@@ -30,13 +30,19 @@ PaintTally ClassifyPaintReference(std::span<const platform::Color32> pixels,
 PaintTally ClassifyPaint(std::span<const platform::Color32> pixels, platform::Color32 playerMap,
                          std::span<const platform::Color32> rivalMaps);
 
-/// The instruction paths of ClassifyPaint, narrowest first; all give the same counts.
-enum class PaintKernel { Portable, Sse2, Avx2 };
+/// The instruction paths of ClassifyPaint; all give the same counts. x86-64 has Portable, Sse2
+/// and Avx2, narrowest first; WebAssembly has Portable and WasmSimd128 (128-bit SIMD, which
+/// every current browser runs).
+enum class PaintKernel { Portable, Sse2, Avx2, WasmSimd128 };
 
 /// The widest path this processor runs; the one ClassifyPaint takes.
 PaintKernel WidestPaintKernel();
 
-/// ClassifyPaint held to one path (capped at WidestPaintKernel), so every path can be checked.
+/// Whether this build and processor run `kernel` itself.
+bool RunsPaintKernel(PaintKernel kernel);
+
+/// ClassifyPaint held to one path, so every path can be checked; a path this build or processor
+/// does not run is taken as the widest one it does.
 PaintTally ClassifyPaintOn(PaintKernel kernel, std::span<const platform::Color32> pixels,
                            platform::Color32 playerMap,
                            std::span<const platform::Color32> rivalMaps);

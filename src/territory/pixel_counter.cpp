@@ -6,6 +6,7 @@
 #include <span>
 
 #include "match/game_manager.h"
+#include "match/trace_event.h"
 #include "platform/core/engine.h"
 #include "platform/render/render_texture.h"
 #include "platform/render/render_world.h"
@@ -25,8 +26,6 @@ namespace {
 // The floor is measured every two seconds of play: often enough for the bars to feel live,
 // rarely enough that copying and classifying a whole floor costs nothing noticeable.
 constexpr float kCyclePeriod = 2.0f;
-// The HUD has three rival bars, for the rivals in standings places 1 to 3.
-constexpr std::size_t kRivalBars = 3;
 
 // Highest count first; equal counts keep their order, which is what lets the previous cycle's
 // order break ties and puts a rival tied with the player above the player.
@@ -58,7 +57,7 @@ void PixelCounter::OnFirstEnable() {
 }
 
 platform::Routine PixelCounter::Count() {
-  co_await platform::WaitSeconds(kCyclePeriod);
+  co_await platform::WaitSeconds{kCyclePeriod};
   // A floor that shows no painted texture yet has nothing to measure; the bars and the
   // standings keep what they show until a later cycle finds it.
   if (FindRenderTexture()) {
@@ -134,8 +133,8 @@ void PixelCounter::OrderRivals() { SortByCount(rivalCounters); }
 
 void PixelCounter::WriteScoreTexts() {
   playerScoreText = ScoreText(GameManager::selectedLevel->playerName, playerCount, length);
-  std::string* rivalTexts[kRivalBars] = {&firstRivalScoreText, &secondRivalScoreText, &thirdRivalScoreText};
-  for (std::size_t k = 0; k < kRivalBars; ++k) {
+  std::string* rivalTexts[UIManager::kRivalBars] = {&firstRivalScoreText, &secondRivalScoreText, &thirdRivalScoreText};
+  for (std::size_t k = 0; k < UIManager::kRivalBars; ++k) {
     // A level with fewer rivals than bars leaves the spare bars without a name.
     *rivalTexts[k] = k < rivalCounters.size()
                          ? ScoreText(rivalCounters[k]->name, rivalCounters[k]->count, length)
@@ -145,8 +144,8 @@ void PixelCounter::WriteScoreTexts() {
 
 void PixelCounter::ShowScores() const {
   UIManager& screens = *UIManager::Instance;
-  Color32 barColors[kRivalBars];
-  for (std::size_t k = 0; k < kRivalBars; ++k) {
+  Color32 barColors[UIManager::kRivalBars];
+  for (std::size_t k = 0; k < UIManager::kRivalBars; ++k) {
     // A bar with no rival in its place keeps its tint.
     barColors[k] = k < rivalCounters.size() ? rivalCounters[k]->color
                                             : platform::ToColor32(screens.slidersColors[k]->color());
@@ -169,12 +168,12 @@ void PixelCounter::BuildLeaderBoard() const {
 }
 
 void PixelCounter::TraceStandings() const {
-  platform::Trace& trace = engine().trace();
-  if (!trace.enabled()) return;
+  platform::Trace& out = engine().trace();
+  if (!out.enabled()) return;
   platform::TraceFields entries = platform::TraceFields::array();
   for (const EnemyCounterRef& e : GameManager::Instance->leaderBoard)
     entries.push_back({{"name", e->name}, {"count", static_cast<std::int64_t>(e->count)}});
-  trace.Emit("standings", {{"length", length}, {"entries", entries}});
+  trace::Emit(out, trace::kStandings, length, entries);
 }
 
 }  // namespace game

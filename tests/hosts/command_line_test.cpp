@@ -3,11 +3,17 @@
 
 #include "hosts/cli.h"
 #include "hosts/headless/input_script.h"
+#include "support/temp_dir.h"
 
 namespace {
 
 using hosts::InputScript;
 using hosts::ParseCommandLine;
+
+class CommandLineFiles : public ::testing::Test {
+ protected:
+  testing_support::TempDir dir_;
+};
 
 TEST(CommandLineTest, OptionsAreReadAsGiven) {
   const auto cl = ParseCommandLine({"--headless", "--fps", "30", "--seed", "77", "--matches", "3",
@@ -39,6 +45,14 @@ TEST(CommandLineTest, BadArgumentsAreRefusedWithTheReason) {
       {{"--trace"}, "--trace needs a value"},
       {{"--paint"}, "unknown argument '--paint'"},
       {{"--autopilot", "--input", "x.json"}, "give one"},
+      {{"--data-dir", ""}, "--data-dir needs a file or folder name"},
+      {{"--content", ""}, "--content needs a file or folder name"},
+      {{"--input", ""}, "--input needs a file or folder name"},
+      {{"--record", ""}, "--record needs a file or folder name"},
+      {{"--max-seconds", "0x10"}, "--max-seconds expects seconds above 0"},
+      {{"--max-seconds", " 5"}, "--max-seconds expects seconds above 0"},
+      {{"--max-seconds", "inf"}, "--max-seconds expects seconds above 0"},
+      {{"--fps", "0x10"}, "--fps expects"},
   };
   for (const Case& c : cases) {
     try {
@@ -82,6 +96,14 @@ TEST(InputScriptTest, AMalformedScriptIsRefusedWithTheReason) {
       {R"({"steps": [{"frame": 3, "down": true, "x": 1}]})", "both x and y"},
       {R"({"steps": [{"frame": 5, "down": false}, {"frame": 5, "down": false}]})", "increasing frame order"},
       {R"({"screen": {"width": 0, "height": 10}, "steps": []})", "$.screen.width"},
+      {R"({"screen": {"width": 18446744073709551615, "height": 10}, "steps": []})", "$.screen.width"},
+      {R"({"steps": [{"frame": 3, "down": true, "x": 1e300, "y": 2}]})", "$.steps[0].x"},
+      {R"({"steps": [{"frame": 3, "down": true, "x": 1, "y": 1e400}]})", "$.steps[0].y: the number 1e400"},
+      {R"({"steps": [{"frame": 18446744073709551615, "down": true, "x": 1, "y": 2}]})", "$.steps[0].frame"},
+      {R"({"steps": [{"match": 1, "frame": 3, "down": false}, {"frame": 4, "down": false}]})", "give every step a match"},
+      {R"({"steps": [{"match": 0, "frame": 3, "down": false}]})", "$.steps[0].match"},
+      {R"({"steps": [{"match": 2, "frame": 3, "down": false}, {"match": 1, "frame": 9, "down": false}]})",
+       "increasing match and frame order"},
   };
   for (const Case& c : cases) {
     try {
@@ -92,6 +114,43 @@ TEST(InputScriptTest, AMalformedScriptIsRefusedWithTheReason) {
       EXPECT_EQ(what.rfind("bad.json: ", 0), 0u) << what;
       EXPECT_NE(what.find(c.reason), std::string::npos) << what;
     }
+  }
+}
+
+TEST_F(CommandLineFiles, ARecordingGoesToAnExistingFolder) {
+  const auto cl = ParseCommandLine({"--headless", "--record", (dir_.path() / "run.json").string()});
+  EXPECT_EQ(cl.options.recordFile, (dir_.path() / "run.json").string());
+}
+
+TEST(InputScriptTest, StepsOfAMatchApplyToThatSceneLoadOnly) {
+  const InputScript s = InputScript::Parse(
+      R"({"steps": [{"match": 1, "frame": 0, "down": false, "x": 10, "y": 20},
+                    {"match": 1, "frame": 5, "down": true, "x": 30, "y": 40},
+                    {"match": 3, "frame": 2, "down": true, "x": 50, "y": 60}]})",
+      "run.json");
+  EXPECT_FALSE(s.At(4, 1)->down);
+  EXPECT_EQ(s.At(900, 1)->position, platform::Vec2(30, 40));
+  EXPECT_EQ(s.At(0, 2), nullptr) << "no step of match 2";
+  EXPECT_EQ(s.At(1, 3), nullptr);
+  EXPECT_EQ(s.At(2, 3)->position, platform::Vec2(50, 60));
+  EXPECT_EQ(s.At(2, 4), nullptr);
+}
+
+TEST(InputScriptTest, AScriptWrittenAsTextReadsBackToTheSameSteps) {
+  InputScript s;
+  s.width = 540;
+  s.height = 960;
+  // Positions a mouse gives in a scaled window: no short decimal holds them.
+  s.steps = {{0, false, {1.0f / 3.0f, 959.99994f}, 1}, {7, true, {123.456789f, 0.1f}, 1}, {0, true, {5e-8f, 3e6f}, 2}};
+  const InputScript back = InputScript::Parse(s.ToText(), "text");
+  EXPECT_EQ(back.width, 540);
+  EXPECT_EQ(back.height, 960);
+  ASSERT_EQ(back.steps.size(), s.steps.size());
+  for (std::size_t i = 0; i < s.steps.size(); ++i) {
+    EXPECT_EQ(back.steps[i].match, s.steps[i].match);
+    EXPECT_EQ(back.steps[i].frame, s.steps[i].frame);
+    EXPECT_EQ(back.steps[i].down, s.steps[i].down);
+    EXPECT_EQ(back.steps[i].position, s.steps[i].position) << i;
   }
 }
 

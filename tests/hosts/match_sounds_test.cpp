@@ -182,7 +182,7 @@ TEST(MatchSoundsTest, TheSoundChoiceIsRememberedInAFileOfItsOwn) {
     host.ToggleSound();
     EXPECT_TRUE(host.muted());
   }
-  EXPECT_EQ(platform::Settings(data.path(), "sound.json").GetInt("muted", 0), 1);
+  EXPECT_EQ(platform::Settings(data.path(), {}, "sound.json").GetInt("muted", 0), 1);
   {
     hosts::PlayHost host(o);
     EXPECT_TRUE(host.muted()) << "the next run starts muted";

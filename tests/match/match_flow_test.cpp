@@ -56,7 +56,7 @@ TEST_F(MatchFlowTest, AFirstLaunchPlaysLevelOneAndShowsTheStartScreen) {
   const auto& reports = host().analytics().Reports();
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0].report, "level_started");
-  EXPECT_EQ(reports[0].level, "1");
+  EXPECT_EQ(reports[0].fields, (nlohmann::ordered_json{{"level", "1"}}));
   // Three rivals, three bars with their names at 0%, in display colours.
   EXPECT_EQ(SpawnedNames(), (std::vector<std::string>{"Ruby", "Mango", "Lime"}));
   EXPECT_EQ(match().enemies.size(), 3u);
@@ -145,14 +145,16 @@ TEST_F(MatchFlowTest, AStartingFrameBelow35FramesPerSecondPaintsTheFloorAt512) {
 
 TEST_F(MatchFlowTest, TheCountdownShowsWholeSecondsFromTheFirstFrameDownToZero) {
   StartMatch(TapAt(0));
+  const int seconds = static_cast<int>(host().content().match.levelTime);
+  ASSERT_GE(seconds, 11) << "the content's match is long enough to show 10 and 09";
   Frames(1);
-  EXPECT_EQ(screens().timeText->text(), "45");
-  Seconds(46);
+  EXPECT_EQ(screens().timeText->text(), std::to_string(seconds));
+  Seconds(seconds + 1);
   const auto texts = Texts("timeText");
-  ASSERT_EQ(texts.size(), 46u);
-  EXPECT_EQ(texts.front(), "45");
-  EXPECT_EQ(texts[35], "10");
-  EXPECT_EQ(texts[36], "09");
+  ASSERT_EQ(texts.size(), static_cast<std::size_t>(seconds + 1));
+  EXPECT_EQ(texts.front(), std::to_string(seconds));
+  EXPECT_EQ(texts[static_cast<std::size_t>(seconds - 10)], "10");
+  EXPECT_EQ(texts[static_cast<std::size_t>(seconds - 9)], "09");
   EXPECT_EQ(texts.back(), "00");
   EXPECT_LE(screens().time, 0.0f);
 }
@@ -161,7 +163,7 @@ TEST_F(MatchFlowTest, ThePlayerWhoWaitsOnTheStartScreenPlaysWhatIsLeft) {
   StartMatch(TapAt(600));  // ten seconds on the start screen
   Frames(601);
   EXPECT_EQ(screens().gameState(), GameState::Play);
-  EXPECT_NEAR(screens().time, 35.0f, 0.02f);
+  EXPECT_NEAR(screens().time, host().content().match.levelTime - 10.0f, 0.02f);
 }
 
 TEST_F(MatchFlowTest, NoDecisionIsTakenAtTimeOutUntilTheFloorHasBeenMeasured) {
@@ -231,9 +233,9 @@ TEST_F(MatchFlowTest, WinAndLoseSwitchTheScreensAndReportTheLevelOnce) {
     const auto& reports = host().analytics().Reports();
     ASSERT_EQ(reports.size(), 2u);
     EXPECT_EQ(reports[1].report, "level_finished");
-    EXPECT_EQ(reports[1].won, c.won);
-    EXPECT_EQ(reports[1].score, c.score);
-    EXPECT_EQ(reports[1].level, reports[0].level);
+    EXPECT_EQ(reports[1].fields["won"], c.won);
+    EXPECT_EQ(reports[1].fields["score"], c.score);
+    EXPECT_EQ(reports[1].fields["level"], reports[0].fields["level"]);
   }
 }
 
@@ -254,6 +256,38 @@ TEST_F(MatchFlowTest, NextStoresTheFollowingLevelAndRestartKeepsIt) {
   EXPECT_EQ(platform::Settings(data_.path()).GetInt("level", 1), 4);
   EXPECT_EQ(screens().levelText->text(), "Level 4");
   EXPECT_EQ(match().enemies.size(), game::GameManager::selectedLevel->enemies.size());
+}
+
+TEST_F(MatchFlowTest, StoredLevelsAtTheEndsOfTheNumberRangePlayAndCountSafely) {
+  struct Case {
+    int stored;
+    const char* shown;     // the level text of the first load
+    const char* afterNext; // ... and after Next
+    bool warned;           // the stored number was not one the game writes
+  };
+  constexpr int kMost = std::numeric_limits<int>::max();
+  const Case cases[] = {
+      {0, "Level 1", "Level 2", true},
+      {-5, "Level 1", "Level 2", true},
+      {std::numeric_limits<int>::min(), "Level 1", "Level 2", true},
+      {kMost - 1, "Level 2147483646", "Level 2147483647", false},
+      {kMost, "Level 2147483647", "Level 2147483647", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    testing_support::TempDir data;
+    platform::Settings(data.path()).SetInt("level", c.stored);
+    hosts::HeadlessOptions o = testing_support::MatchOptions(data);
+    StartMatch(o);
+    EXPECT_EQ(screens().levelText->text(), c.shown);
+    EXPECT_EQ(!host().warnings().empty(), c.warned);
+    match().Win();
+    host().engine().Find("nextButton")->GetComponent<platform::Button>()->Press();
+    Frames(1);
+    EXPECT_EQ(screens().levelText->text(), c.afterNext);
+    const int stored = platform::Settings(data.path()).GetInt("level", 1);
+    EXPECT_EQ("Level " + std::to_string(stored), c.afterNext);
+  }
 }
 
 }  // namespace

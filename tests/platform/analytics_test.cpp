@@ -30,20 +30,19 @@ std::string ReadText(const fs::path& path) {
   return text.str();
 }
 
-// One match won on level 1, then one lost on level 2.
-void PlayTwoMatches(Analytics& analytics) {
-  analytics.LevelStarted("1");
-  analytics.LevelFinished(true, 1.0, "1");
-  analytics.LevelStarted("2");
-  analytics.LevelFinished(false, 0.0, "2");
-}
+using Fields = nlohmann::ordered_json;
 
+// The reports a game sends for one match won on level 1, then one lost on level 2.
 const std::vector<AnalyticsReport> kTwoMatches = {
-    {.report = "level_started", .level = "1"},
-    {.report = "level_finished", .level = "1", .won = true, .score = 1.0},
-    {.report = "level_started", .level = "2"},
-    {.report = "level_finished", .level = "2", .won = false, .score = 0.0},
+    {.report = "level_started", .fields = Fields{{"level", "1"}}},
+    {.report = "level_finished", .fields = Fields{{"won", true}, {"score", 1.0}, {"level", "1"}}},
+    {.report = "level_started", .fields = Fields{{"level", "2"}}},
+    {.report = "level_finished", .fields = Fields{{"won", false}, {"score", 0.0}, {"level", "2"}}},
 };
+
+void PlayTwoMatches(Analytics& analytics) {
+  for (const AnalyticsReport& r : kTwoMatches) analytics.Send(r.report, r.fields);
+}
 
 const std::vector<std::string> kTwoMatchLines = {
     R"({"report":"level_started","level":"1"})",
@@ -81,10 +80,10 @@ TEST_F(AnalyticsTest, TheFileGetsOneExactJsonLinePerReport) {
 TEST_F(AnalyticsTest, EachLineIsInTheFileWhenItsReportReturns) {
   Analytics analytics;
   analytics.OpenFile(root_);
-  analytics.LevelStarted("3");
+  analytics.Send("level_started", Fields{{"level", "3"}});
   EXPECT_EQ(ReadText(root_ / "analytics.jsonl"), R"({"report":"level_started","level":"3"})"
                                                  "\n");
-  analytics.LevelFinished(true, 1.0, "3");
+  analytics.Send("level_finished", Fields{{"won", true}, {"score", 1.0}, {"level", "3"}});
   EXPECT_EQ(Lines(root_ / "analytics.jsonl").size(), 2u);
 }
 
@@ -92,8 +91,8 @@ TEST_F(AnalyticsTest, ALaterSessionAppendsAfterTheEarlierLines) {
   for (int session = 0; session < 2; ++session) {
     Analytics analytics;
     analytics.OpenFile(root_);
-    analytics.LevelStarted("1");
-    analytics.LevelFinished(true, 1.0, "1");
+    analytics.Send(kTwoMatches[0].report, kTwoMatches[0].fields);
+    analytics.Send(kTwoMatches[1].report, kTwoMatches[1].fields);
   }
   const std::vector<std::string> lines = Lines(root_ / "analytics.jsonl");
   const std::vector<std::string> expected = {kTwoMatchLines[0], kTwoMatchLines[1],
@@ -114,10 +113,40 @@ TEST_F(AnalyticsTest, TheListenerSeesEveryReportAsItIsMade) {
   EXPECT_EQ(recordedWhenSeen, (std::vector<std::size_t>{1, 2, 3, 4}));
 
   analytics.SetListener(nullptr);
-  analytics.LevelStarted("3");
+  analytics.Send("level_started", Fields{{"level", "3"}});
   EXPECT_EQ(seen.size(), 4u);
   EXPECT_EQ(analytics.Reports().size(), 5u);
 }
+
+struct ShapeCase {
+  const char* name;
+  Fields fields;
+  const char* line;  // what the file holds for a report named "tutorial_done"
+};
+
+class AnalyticsShapeTest : public AnalyticsTest, public ::testing::WithParamInterface<ShapeCase> {};
+
+// The sink knows no report by name: any name goes first, then the fields in the order given.
+TEST_P(AnalyticsShapeTest, AReportIsItsNameThenItsFieldsInTheOrderGiven) {
+  const ShapeCase& c = GetParam();
+  Analytics analytics;
+  analytics.OpenFile(root_);
+  analytics.Send("tutorial_done", c.fields);
+  EXPECT_EQ(Lines(root_ / "analytics.jsonl"), std::vector<std::string>{c.line});
+  ASSERT_EQ(analytics.Reports().size(), 1u);
+  EXPECT_EQ(analytics.Reports()[0].report, "tutorial_done");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, AnalyticsShapeTest,
+    ::testing::Values(
+        ShapeCase{"FieldsInOrder", Fields{{"step", 3}, {"skipped", false}, {"how", "tap"}},
+                  R"({"report":"tutorial_done","step":3,"skipped":false,"how":"tap"})"},
+        ShapeCase{"NoFields", Fields::object(), R"({"report":"tutorial_done"})"},
+        ShapeCase{"NotAnObjectCountsAsNone", Fields::array({1, 2}), R"({"report":"tutorial_done"})"},
+        ShapeCase{"AFieldCannotRenameIt", Fields{{"report", "other"}, {"step", 1}},
+                  R"({"report":"tutorial_done","step":1})"}),
+    [](const ::testing::TestParamInfo<ShapeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(AnalyticsTest, AFileThatCannotBeOpenedLeavesTheMemoryRecordWorking) {
   // A regular file where the data folder's parent should be: root cannot get past that.

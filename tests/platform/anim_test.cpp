@@ -31,6 +31,26 @@ float SwingDegrees(const Object& limb, Quat rest) {
 // Where a limb that hangs straight down (or a foot) points, in its parent's space.
 Vec3 HangDirection(const Object& limb) { return limb.transform().localRotation * Vec3(0, -1, 0); }
 
+using Wave = Animator::Wave;
+
+// The figure's two clips. The stride: legs 35 degrees either way in opposite phase, feet 20
+// degrees trailing their legs by an eighth of a stride, arms 28 degrees against the legs, the
+// body rising 4 cm twice a stride. The dive, which overrides it: legs back, arms forward.
+std::vector<Animator::Clip> FigureClips() {
+  const Wave bob{0.02f, 0.02f, 2.0f, 0.25f};
+  const Animator::Clip run{"Run",
+                           {{Wave{0, 35}, {}},
+                            {Wave{0, -35}, {}},
+                            {Wave{0, 20, 1, 0.125f}, {}},
+                            {Wave{0, -20, 1, 0.125f}, {}},
+                            {Wave{0, -28}, {}},
+                            {Wave{0, 28}, {}},
+                            {{}, bob}}};
+  const Animator::Clip dive{"Dive",
+                            {{Wave{90}, {}}, {Wave{90}, {}}, {}, {}, {Wave{-90}, {}}, {Wave{-90}, {}}}};
+  return {dive, run};
+}
+
 // A stick figure: body on a root, legs and arms on the body, feet on the legs.
 struct Figure {
   Animator* animator = nullptr;
@@ -60,8 +80,10 @@ class AnimatorTest : public ::testing::Test {
       f.leftArm = &e.CreateObject("LeftArm", f.body);
       f.rightArm = &e.CreateObject("RightArm", f.body);
       f.animator = &f.root->AddComponent<Animator>();
-      f.animator->limbs = {f.leftLeg, f.rightLeg, f.leftFoot, f.rightFoot,
+      f.animator->parts = {f.leftLeg, f.rightLeg, f.leftFoot, f.rightFoot,
                            f.leftArm, f.rightArm, f.body};
+      f.animator->clips = FigureClips();
+      f.animator->cycleRate = 2.2f;
       if (author) author(f);
     });
     engine_.LoadSceneNow(0);
@@ -267,9 +289,9 @@ INSTANTIATE_TEST_SUITE_P(AnimatorStrides, AnimatorStrideTest,
 
 TEST_F(AnimatorTest, MissingLimbsAreSkipped) {
   Load([](Figure& f) {
-    f.animator->limbs.leftFoot = nullptr;
-    f.animator->limbs.rightArm = nullptr;
-    f.animator->limbs.body = nullptr;
+    f.animator->parts[2] = nullptr;  // the left foot
+    f.animator->parts[5] = nullptr;  // the right arm
+    f.animator->parts[6] = nullptr;  // the body
   });
   figure_.animator->SetBool("Run", true);
   Run(0.6f);
@@ -277,6 +299,60 @@ TEST_F(AnimatorTest, MissingLimbsAreSkipped) {
   EXPECT_EQ(figure_.rightArm->transform().localRotation, platform::IdentityRotation());
   EXPECT_EQ(figure_.body->transform().localPosition, Vec3(0.0f, 1.0f, 0.0f));
   EXPECT_GT(std::abs(SwingDegrees(*figure_.rightLeg, platform::IdentityRotation())), 1.0f);
+}
+
+struct WaveCase {
+  const char* name;
+  Wave wave;
+};
+
+class AnimatorWaveTest : public AnimatorTest, public ::testing::WithParamInterface<WaveCase> {};
+
+// Once a clip has faded in, its part turns by offset + amplitude × sin(2π (cycles × phase − lag))
+// at every moment of the cycle.
+TEST_P(AnimatorWaveTest, ASwingFollowsItsWaveOverTheCycle) {
+  const Wave wave = GetParam().wave;
+  Load([&](Figure& f) {
+    f.animator->parts = {f.leftLeg};
+    f.animator->clips = {{"Wave", {{wave, {}}}}};
+    f.animator->cycleRate = 1.0f;
+  });
+  figure_.animator->SetBool("Wave", true);
+  Run(0.5f);  // long past the fade-in
+  float phase = 30.0f / 60.0f;
+  for (int frame = 0; frame < 60; ++frame) {
+    engine_.RunFrame(kFrame);
+    phase += 1.0f / 60.0f;
+    const float expected = wave.offset + wave.amplitude * std::sin(2.0f * 3.14159265f * (wave.cycles * phase - wave.lag));
+    ASSERT_NEAR(SwingDegrees(*figure_.leftLeg, platform::IdentityRotation()), expected, 0.05f) << "frame " << frame;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Waves, AnimatorWaveTest,
+                         ::testing::Values(WaveCase{"Held", Wave{40}}, WaveCase{"Swinging", Wave{0, 30}},
+                                           WaveCase{"AroundAnOffset", Wave{-20, 10}},
+                                           WaveCase{"TwiceACycleLagging", Wave{5, 15, 2, 0.3f}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AnimatorTest, OfTwoClipsSwitchedOnTheFirstShowsAndTheOtherFadesOut) {
+  Load([](Figure& f) {
+    f.animator->parts = {f.leftLeg};
+    f.animator->clips = {{"Low", {{Wave{-50}, {}}}}, {"High", {{Wave{50}, {}}}}};
+  });
+  Animator& a = *figure_.animator;
+  a.SetBool("High", true);
+  Run(0.5f);
+  EXPECT_NEAR(SwingDegrees(*figure_.leftLeg, platform::IdentityRotation()), 50.0f, 1e-3f);
+  a.SetBool("Low", true);
+  engine_.RunFrame(kFrame);
+  const float between = SwingDegrees(*figure_.leftLeg, platform::IdentityRotation());
+  EXPECT_LT(between, 50.0f - 1.0f) << "the change is eased";
+  EXPECT_GT(between, -50.0f + 1.0f);
+  Run(0.5f);
+  EXPECT_NEAR(SwingDegrees(*figure_.leftLeg, platform::IdentityRotation()), -50.0f, 1e-3f);
+  a.SetBool("Low", false);
+  Run(0.5f);
+  EXPECT_NEAR(SwingDegrees(*figure_.leftLeg, platform::IdentityRotation()), 50.0f, 1e-3f);
 }
 
 // --- Rig -----------------------------------------------------------------------------------

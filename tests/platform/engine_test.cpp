@@ -2,6 +2,7 @@
 // deferred destroys, template copies and scene loads.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -207,6 +208,61 @@ TEST_F(EngineTest, TransformsComposeThroughParents) {
   child->SetParent(nullptr, true);
   EXPECT_NEAR(child->transform().Position().x, 12.0f, 1e-5f);
   EXPECT_NEAR(child->transform().localScale.x, 2.0f, 1e-5f);
+}
+
+// Activity is remembered per object until anything it depends on changes; after any change the
+// remembered answer must be the one a plain walk up the parents gives.
+TEST_F(EngineTest, RememberedActivityFollowsEveryChangeOfTheHierarchy) {
+  std::vector<Object*> tree;
+  std::vector<Recorder*> parts;
+  Load([&](Engine& e) {
+    Object& root = e.CreateObject("root");
+    Object& arm = e.CreateObject("arm", &root);
+    Object& hand = e.CreateObject("hand", &arm);
+    Object& loose = e.CreateObject("loose");
+    Object& pocket = e.CreateObject("pocket", &loose);
+    tree = {&root, &arm, &hand, &loose, &pocket};
+    for (Object* o : tree) parts.push_back(&o->AddComponent<Recorder>(o->name()));
+  });
+  const auto agree = [&](const std::string& after) {
+    for (const auto& o : engine.objects()) {
+      ASSERT_EQ(o->ActiveInHierarchy(), o->ActiveAlongParents()) << o->name() << " after " << after;
+      for (const auto& c : o->components())
+        EXPECT_EQ(c->IsActiveAndEnabled(),
+                  c->enabled() && !c->IsDestroyed() && o->ActiveAlongParents())
+            << o->name() << " after " << after;
+    }
+  };
+  struct Step {
+    const char* name;
+    std::function<void(int, int)> make;  // two picks among the five objects
+  };
+  const Step steps[] = {
+      {"a toggle", [&](int a, int) { tree[a]->SetActive(!tree[a]->activeSelf()); }},
+      {"a re-parenting",
+       [&](int a, int b) {
+         bool below = false;  // an object never goes under its own descendant
+         for (Object* p = tree[b]; p; p = p->parent()) below = below || p == tree[a];
+         tree[a]->SetParent(below ? nullptr : tree[b]);
+       }},
+      {"a move to the top", [&](int a, int) { tree[a]->SetParent(nullptr); }},
+      {"a component toggle", [&](int a, int) { parts[a]->SetEnabled(!parts[a]->enabled()); }},
+      {"a component added", [&](int a, int) { tree[a]->AddComponent<Recorder>("extra"); }},
+      {"a frame", [&](int, int) { Frames(1); }},
+  };
+  agree("the load");
+  platform::Random pick(11);
+  for (int i = 0; i < 400; ++i) {
+    const Step& step = steps[pick.Range(0, 6)];
+    step.make(pick.Range(0, 5), pick.Range(0, 5));
+    agree(step.name);
+    if (HasFatalFailure()) return;
+  }
+  // Destroying a parent takes its children; what is left still agrees.
+  engine.Destroy(*tree[0]);
+  engine.DestroyComponent(*parts[3]);
+  Frames(1);
+  agree("destroys");
 }
 
 TEST(RandomTest, RangesStayInsideTheirBoundsAndReachBothEnds) {

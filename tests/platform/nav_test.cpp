@@ -235,6 +235,33 @@ TEST(NavWorldTest, BuildingAgainReplacesTheMesh) {
   EXPECT_TRUE(scene.nav().SamplePosition(Vec3(0.0f), 0.5f, &onMesh));
 }
 
+// A bake is remembered for the next load of the same arena; whatever differs (a box, a setting)
+// bakes afresh, and going back bakes the first floor again.
+TEST(NavWorldTest, EveryBuildBakesTheFloorItIsGivenNow) {
+  NavScene scene(WalledArena());
+  const auto standsAt = [&](Vec3 at) {
+    Vec3 onMesh(0.0f);
+    return scene.nav().SamplePosition(at, 0.2f, &onMesh);
+  };
+  const Vec3 wallCentre(0.0f), nearTheWall(-2.0f, 0.0f, 0.0f);
+  EXPECT_FALSE(standsAt(wallCentre));
+  ASSERT_TRUE(scene.nav().Build({Floor()}, {}));
+  EXPECT_TRUE(standsAt(wallCentre)) << "no wall now";
+  ASSERT_TRUE(scene.nav().Build({Floor()}, {Wall()}));
+  EXPECT_FALSE(standsAt(wallCentre)) << "the wall is back";
+  NavBox moved = Wall();
+  moved.center.x = 4.0f;
+  ASSERT_TRUE(scene.nav().Build({Floor()}, {moved}));
+  EXPECT_TRUE(standsAt(wallCentre)) << "the wall moved away";
+  ASSERT_TRUE(scene.nav().Build({Floor()}, {Wall()}));
+  EXPECT_TRUE(standsAt(nearTheWall));
+  platform::NavBuildSettings wide;
+  wide.agentRadius = 1.5f;
+  ASSERT_TRUE(scene.nav().Build({Floor()}, {Wall()}, wide));
+  EXPECT_FALSE(standsAt(nearTheWall)) << "wider agents keep further from the wall";
+  EXPECT_EQ(scene.nav().settings().agentRadius, 1.5f);
+}
+
 TEST(NavWorldTest, FloorTiltedAsARampCarriesAgentsUpIt) {
   // A ramp tilted 20 degrees about z, rising toward +x, its low end dipping into the floor.
   const Quat tilt = platform::EulerDegrees(0.0f, 0.0f, 20.0f);
@@ -330,7 +357,9 @@ TEST(NavAgentTest, SlowsDownWhenItsSpeedIsLowered) {
   });
   scene.Run(60);
   ASSERT_GT(Flat(agent->velocity()), 3.0f);
-  agent->SetSpeed(1.0f);
+  platform::NavAgentSettings slower = agent->settings();
+  slower.speed = 1.0f;
+  agent->SetSettings(slower);
   EXPECT_FLOAT_EQ(agent->settings().speed, 1.0f);
   scene.Run(30);  // braking from 3.5 to 1 at 8 units/s² takes under a third of a second
   Vec3 last = PositionOf(*agent);
@@ -396,6 +425,27 @@ TEST(NavAgentTest, StandsStillWhileItsObjectIsInactive) {
   agent->object().SetActive(true);
   scene.Run(300);
   EXPECT_LT(glm::distance(PositionOf(*agent), target), 0.1f);
+}
+
+// A rival asks for the same point every frame; where it lands is remembered for the mesh it
+// landed on. A new mesh places the same request afresh, and so does a new request.
+TEST(NavAgentTest, TheSameDestinationAskedAgainLandsWhereTheMeshOfNowPutsIt) {
+  NavAgent* agent = nullptr;
+  const Vec3 inTheWall(-0.1f, 0.0f, 0.0f), clear(-6.0f, 0.0f, 5.0f);
+  NavScene scene(WalledArena(), [&](Engine& e) { agent = &Spawn(e, Vec3(-6.0f, 0.0f, -6.0f)); });
+  const auto ask = [&](Vec3 target) {
+    agent->SetDestination(target);
+    scene.Run(1);
+    return agent->destination();
+  };
+  const Vec3 besideTheWall = ask(inTheWall);
+  EXPECT_LT(besideTheWall.x, -1.0f) << "placed outside the wall";
+  EXPECT_EQ(ask(inTheWall), besideTheWall) << "the same request, the same place";
+  EXPECT_LT(glm::distance(ask(clear), clear), 0.01f) << "a new request";
+  ASSERT_TRUE(scene.nav().Build({Floor()}, {}));
+  EXPECT_LT(glm::distance(ask(inTheWall), inTheWall), 0.01f) << "no wall on the new mesh";
+  ASSERT_TRUE(scene.nav().Build({Floor()}, {Wall()}));
+  EXPECT_EQ(ask(inTheWall), besideTheWall) << "the wall is back";
 }
 
 struct OffMeshCase {

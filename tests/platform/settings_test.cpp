@@ -6,10 +6,13 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -107,14 +110,10 @@ TEST_F(SettingsTest, AFolderThatCannotBeCreatedFailsTheSaveNamingThePath) {
   const fs::path dir = blocker / "brushclash";
   Settings settings(dir);
 
-  try {
-    settings.SetInt("level", 2);
-    ADD_FAILURE() << "the save did not fail";
-  } catch (const std::runtime_error& e) {
-    EXPECT_NE(std::string(e.what()).find(dir.string()), std::string::npos) << e.what();
-  }
+  EXPECT_FALSE(settings.SetInt("level", 2)) << "the save did not fail";
+  EXPECT_NE(settings.SaveProblem().find(dir.string()), std::string::npos) << settings.SaveProblem();
   EXPECT_EQ(ReadText(blocker), "not a folder");
-  EXPECT_EQ(settings.GetInt("level", 1), 1);
+  EXPECT_EQ(settings.GetInt("level", 1), 2) << "the value holds for the rest of the run";
   EXPECT_EQ(Names(root_), std::vector<std::string>{"blocker"});
 }
 
@@ -144,27 +143,28 @@ TEST_F(SettingsTest, ASaveCutShortKeepsTheOldFileWhole) {
   settings.SetInt("level", 4);
   const std::string before = ReadText(root_ / "settings.json");
 
-  std::string error;
+  bool saved = true;
   {
     // Nothing may print while the limit holds: the test's own output could be a file.
     const FileSizeLimit limit(8);
-    try {
-      settings.SetInt("volume", 7);
-    } catch (const std::runtime_error& e) {
-      error = e.what();
-    }
+    saved = settings.SetInt("volume", 7);
   }
+  EXPECT_FALSE(saved);
+  const std::string error = settings.SaveProblem();
   EXPECT_NE(error.find(root_.string()), std::string::npos) << error;
   EXPECT_EQ(ReadText(root_ / "settings.json"), before);
   EXPECT_EQ(Names(root_), std::vector<std::string>{"settings.json"});
-  EXPECT_EQ(settings.GetInt("volume", 0), 0);
+  EXPECT_EQ(settings.GetInt("volume", 0), 7) << "the value holds for the rest of the run";
   EXPECT_EQ(Settings(root_).GetInt("level", 1), 4);
+  EXPECT_TRUE(settings.SetInt("volume", 8)) << "a later save that fits works";
+  EXPECT_EQ(settings.SaveProblem(), "");
 }
 
 struct DamagedCase {
   const char* name;
   std::string bytes;
   int level;  // what "level" reads with fallback 7
+  bool writtenBack = false;  // what could be read is in a new settings.json at once
 };
 
 TEST_F(SettingsTest, ADamagedFileReadsAsDefaultsAndIsKeptAside) {
@@ -181,7 +181,7 @@ TEST_F(SettingsTest, ADamagedFileReadsAsDefaultsAndIsKeptAside) {
       {"huge number", R"({"level": 100000000000000000000000000000})", 7},
       {"one past int", R"({"level": 2147483648})", 7},
       {"one below int", R"({"level": -2147483649})", 7},
-      {"bad key beside a good one", R"({"level": 4, "volume": "loud"})", 4},
+      {"bad key beside a good one", R"({"level": 4, "volume": "loud"})", 4, true},
   };
   for (const DamagedCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -194,7 +194,10 @@ TEST_F(SettingsTest, ADamagedFileReadsAsDefaultsAndIsKeptAside) {
     EXPECT_EQ(settings.GetInt("volume", 9), 9);
     EXPECT_NE(settings.Warning().find((dir / "settings.json").string()), std::string::npos)
         << settings.Warning();
-    EXPECT_EQ(Names(dir), std::vector<std::string>{"settings.json.corrupt-1"});
+    const std::vector<std::string> kept = c.writtenBack
+                                              ? std::vector<std::string>{"settings.json", "settings.json.corrupt-1"}
+                                              : std::vector<std::string>{"settings.json.corrupt-1"};
+    EXPECT_EQ(Names(dir), kept);
     EXPECT_EQ(ReadText(dir / "settings.json.corrupt-1"), c.bytes);
 
     settings.SetInt("volume", 3);
@@ -276,6 +279,92 @@ TEST(SettingsDataDir, FollowsXdgThenHomeThenTheWorkingFolder) {
     env.Set("XDG_DATA_HOME", c.xdg);
     env.Set("HOME", c.home);
     EXPECT_EQ(Settings::DefaultDataDir(), c.expected);
+  }
+}
+
+// A damaged file still gives up every setting that can be read, and they are written back at
+// once: the next launch keeps the level even when nothing is saved in between.
+TEST_F(SettingsTest, TheLevelSurvivesDamageAroundIt) {
+  using namespace std::string_literals;
+  const std::string huge(2 * Settings::kMaxFileBytes, 'x');
+  const DamagedCase cases[] = {
+      {"a key of another type", R"({"level": 4, "volume": "loud"})", 4},
+      {"a key holding an object", R"({"volume": {"music": 3}, "level": 4})", 4},
+      {"a file cut after the level", R"({"level": 4, "volume": tru)", 4},
+      {"stray bytes after the object", "{\"level\": 4} trailing", 4},
+      {"a huge value after the level", "{\"level\": 4, \"notes\": \"" + huge + "\"}", 4},
+      {"a huge value before the level", "{\"notes\": \"" + huge + "\", \"level\": 4}", 7},
+      {"a number cut by the size bound", "{\"level\": " + std::string(Settings::kMaxFileBytes, '4') + "}", 7},
+      {"the level cut short", R"({"level": 4)", 7},
+  };
+  for (const DamagedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = root_ / c.name;
+    fs::create_directories(dir);
+    WriteText(dir / "settings.json", c.bytes);
+    {
+      const Settings first(dir);
+      EXPECT_EQ(first.GetInt("level", 7), c.level);
+      EXPECT_NE(first.Warning(), "");
+      EXPECT_LT(first.Warning().size(), 400u) << first.Warning();
+    }
+    EXPECT_EQ(ReadText(dir / "settings.json.corrupt-1"), c.bytes) << "the damaged file is kept whole";
+    const Settings next(dir);
+    EXPECT_EQ(next.GetInt("level", 7), c.level);
+    EXPECT_EQ(next.Warning(), "");
+  }
+}
+
+TEST_F(SettingsTest, AValueOutsideItsKeysRangeReadsAsTheFallbackAndIsKeptAside) {
+  const Settings::Ranges ranges{{"level", {1, std::numeric_limits<int>::max()}}};
+  const char* stored[] = {"0", "-5", "-2147483648"};
+  for (const char* value : stored) {
+    SCOPED_TRACE(value);
+    const fs::path dir = root_ / value;
+    fs::create_directories(dir);
+    const std::string text = std::string(R"({"level": )") + value + R"(, "volume": 3})";
+    WriteText(dir / "settings.json", text);
+    const Settings settings(dir, ranges);
+    EXPECT_EQ(settings.GetInt("level", 1), 1);
+    EXPECT_EQ(settings.GetInt("volume", 0), 3);
+    EXPECT_NE(settings.Warning().find("\"level\""), std::string::npos) << settings.Warning();
+    EXPECT_EQ(ReadText(dir / "settings.json.corrupt-1"), text);
+  }
+  WriteText(root_ / "settings.json", R"({"level": 2147483647})");
+  EXPECT_EQ(Settings(root_, ranges).GetInt("level", 1), std::numeric_limits<int>::max());
+}
+
+TEST_F(SettingsTest, TemporaryFilesOfAnUnfinishedSaveAreRemovedAtTheNextLaunch) {
+  Settings(root_).SetInt("level", 3);
+  // What a save killed between writing and renaming leaves.
+  WriteText(root_ / "settings.json.tmp-Ab12Cd", R"({"level": 4})");
+  WriteText(root_ / "settings.json.tmp-Zz99Yy", "");
+  WriteText(root_ / "notes.txt", "the player's own file");
+  const Settings next(root_);
+  EXPECT_EQ(next.GetInt("level", 1), 3);
+  EXPECT_EQ(Names(root_), (std::vector<std::string>{"notes.txt", "settings.json"}));
+}
+
+TEST_F(SettingsTest, PipesAndDevicesAreNeverReadAndKeptAside) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+  };
+  const Case cases[] = {
+      {"a pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }},
+      {"an endless device", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = root_ / c.name;
+    fs::create_directories(dir);
+    c.make(dir / "settings.json");
+    Settings settings(dir);
+    EXPECT_EQ(settings.GetInt("level", 1), 1);
+    EXPECT_NE(settings.Warning().find("not a regular file"), std::string::npos) << settings.Warning();
+    EXPECT_TRUE(fs::exists(fs::symlink_status(dir / "settings.json.corrupt-1")));
+    EXPECT_TRUE(settings.SetInt("level", 2));
+    EXPECT_EQ(Settings(dir).GetInt("level", 1), 2);
   }
 }
 

@@ -1,5 +1,6 @@
 // Diving into the player's own paint: which colours in front start and end a dive, what the
 // dive shows and hides, its speeds, and the brush holder that shrinks away meanwhile.
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <string>
@@ -218,5 +219,40 @@ INSTANTIATE_TEST_SUITE_P(FrameRates, BrushHolderTest,
                                            ShrinkCase{30, 2},   // 2.157 × (1/6)^2 = 0.060
                                            ShrinkCase{25, 1},   // 0.04 s: gone at once, scale 0
                                            ShrinkCase{20, 1}));  // longer frames: the same
+
+}  // namespace
+
+namespace {
+
+// Where a hanging limb points, in the character's own space.
+platform::Vec3 Hang(const platform::Object& limb) {
+  return limb.transform().localRotation * platform::Vec3(0.0f, -1.0f, 0.0f);
+}
+
+TEST_F(PlayerTest, RunningSwingsThePlayersLegsAndDivingStretchesThemOutFlat) {
+  StartHeld();
+  Frames(1);
+  PlacePlayer(0.0f, -12.0f, 0.0f);
+  player().speed = 0.0f;  // on the spot, so only the test's colour is ahead
+  Play();
+  platform::Object& leftLeg = *player().object().FindChild("leftLeg");
+  platform::Object& rightLeg = *player().object().FindChild("rightLeg");
+  float widest = 0.0f;
+  for (int frame = 0; frame < 60; ++frame) {
+    Frames(1);
+    widest = std::max(widest, std::abs(Hang(leftLeg).z));
+    EXPECT_NEAR(Hang(leftLeg).z, -Hang(rightLeg).z, 1e-4f) << "the legs swing in opposite phase";
+  }
+  EXPECT_GT(widest, 0.3f) << "a stride, not a shuffle";
+
+  for (int frame = 0; frame < 30; ++frame) {
+    player().frontColor = OwnColor();
+    Frames(1);
+  }
+  ASSERT_TRUE(player().isDiving);
+  for (const char* leg : {"leftLeg", "rightLeg"})
+    EXPECT_NEAR(Hang(*player().object().FindChild(leg)).z, -1.0f, 1e-3f) << leg << " out behind";
+  EXPECT_NEAR(Hang(*player().object().FindChild("leftArm")).z, 1.0f, 1e-3f) << "the free arm out in front";
+}
 
 }  // namespace

@@ -20,7 +20,7 @@ using game::PaintTally;
 using platform::Color32;
 
 constexpr PaintKernel kEveryPath[] = {PaintKernel::Portable, PaintKernel::Sse2,
-                                      PaintKernel::Avx2};
+                                      PaintKernel::Avx2, PaintKernel::WasmSimd128};
 
 constexpr Color32 kBareFloor{200, 200, 200, 255};
 constexpr Color32 kPlayer{230, 12, 40, 255};
@@ -222,6 +222,14 @@ TEST(PaintClassifier, FloorCoveredByOneRivalCountsEveryPixelForIt) {
   EXPECT_EQ(ClassifyPaintReference(floor, kPlayer, kSevenRivals), expected);
   ExpectEveryPathGives(expected, floor, kPlayer, kSevenRivals);
 }
+
+#if defined(__wasm__)
+TEST(PaintClassifier, TheBrowserBuildMeasuresWithSimd) {
+  // Built without WebAssembly's SIMD, the tables above would check the portable loop twice.
+  EXPECT_TRUE(game::RunsPaintKernel(PaintKernel::WasmSimd128));
+  EXPECT_EQ(game::WidestPaintKernel(), PaintKernel::WasmSimd128);
+}
+#endif
 
 TEST(PaintClassifier, CountsStopGrowingWhereAFloatCountDoes) {
   // 2^24 + 3 player pixels: a float incremented by 1 stays at 2^24.

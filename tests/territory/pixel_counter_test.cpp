@@ -161,7 +161,7 @@ TEST_F(PixelCounterTest, ARivalTiedWithThePlayerRanksAboveItSoATieAtTimeOutIsALo
     EXPECT_EQ(screens().gameState(), c.result);
     const auto& reports = host().analytics().Reports();
     ASSERT_EQ(reports.back().report, "level_finished");
-    EXPECT_EQ(reports.back().won, c.result == GameState::Win);
+    EXPECT_EQ(reports.back().fields["won"], c.result == GameState::Win);
   }
 }
 

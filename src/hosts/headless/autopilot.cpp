@@ -6,16 +6,13 @@
 #include <optional>
 #include <vector>
 
-#include "match/game_manager.h"
+#include "match/match_view.h"
 #include "platform/core/engine.h"
-#include "platform/nav/nav_agent.h"
 #include "platform/paint/floor_area.h"
 #include "platform/paint/paintable_texture.h"
 #include "platform/physics/physics_world.h"
 #include "platform/render/render_texture.h"
-#include "player/player.h"
-#include "rivals/enemy.h"
-#include "screens/ui_manager.h"
+#include "scene/layers.h"
 
 namespace hosts {
 
@@ -41,7 +38,6 @@ constexpr int kCandidates = 16;
 
 // The floor is 30 × 30 units around the origin; the bot keeps 2 units off its edge.
 constexpr float kSafeHalfSize = 13.0f;
-constexpr int kObstacleLayer = 9;
 // How far ahead the bot judges open floor [world units].
 constexpr float kLookAhead = 7.0f;
 // The bot foresees the next 1.6 s of the run, in steps of 0.05 s; at 9 to 12 units a second
@@ -58,7 +54,6 @@ constexpr float kBodyRoom = 0.6f;
 // Less than the character's own radius: a run that comes this close is going into the wall.
 constexpr float kPressedRoom = 0.3f;
 constexpr float kProbeHeight = 0.8f;
-constexpr int kPushBackLayer = 10;
 
 // A rival this close whose front points at the player is a threat [world units].
 constexpr float kThreatRange = 5.0f;
@@ -94,14 +89,14 @@ Autopilot::PointerState Autopilot::Next(platform::Engine& engine, int screenWidt
                                         int screenHeight) {
   centre_ = Vec2(static_cast<float>(screenWidth) * 0.5f, static_cast<float>(screenHeight) * 0.5f);
   if (engine.sceneLoads() != scene_) BeginScene(engine);
-  if (!game::GameManager::Instance || !game::UIManager::Instance || !game::Player::Instance)
-    return {false, centre_};
+  const game::MatchView match = game::MatchView::Now();
+  if (!match.live) return {false, centre_};
   const double now = engine.time().now;
-  switch (game::UIManager::Instance->gameState()) {
+  switch (match.state) {
     case game::GameState::Start:
       return OnStartScreen(now);
     case game::GameState::Play:
-      return WhilePlaying(engine, now);
+      return WhilePlaying(engine, match, now);
     default:
       held_ = false;
       return {false, finger_};
@@ -147,14 +142,15 @@ bool Autopilot::ContinueTap(PointerState* out) {
 
 // --- Play ------------------------------------------------------------------------------------
 
-Autopilot::PointerState Autopilot::WhilePlaying(platform::Engine& engine, double now) {
+Autopilot::PointerState Autopilot::WhilePlaying(platform::Engine& engine,
+                                                const game::MatchView& match, double now) {
   PointerState tap;
   if (ContinueTap(&tap)) return tap;
   // The finger comes off the screen after the tap; a moment later the drag begins.
   if (dragFrom_ < 0.0) dragFrom_ = now + random_.Range(kReactMin, kReactMax);
   if (now < dragFrom_) return {false, finger_};
   if (nextDiveRun_ < 0.0) nextDiveRun_ = now + random_.Range(kDiveEveryMin, kDiveEveryMax);
-  if (held_ && now >= nextPlan_) Plan(engine, now);
+  if (held_ && now >= nextPlan_) Plan(engine, match, now);
   if (liftFrames_ > 0) {
     --liftFrames_;
     held_ = false;
@@ -171,8 +167,8 @@ Autopilot::PointerState Autopilot::WhilePlaying(platform::Engine& engine, double
   return {true, finger_};
 }
 
-void Autopilot::UpdateDiveRun(double now) {
-  const game::Player& player = *game::Player::Instance;
+void Autopilot::UpdateDiveRun(const game::MatchView& match, double now) {
+  const bool diving = match.player.diving;
   if (!diveRun_) {
     if (now < nextDiveRun_) return;
     diveRun_ = true;
@@ -181,21 +177,21 @@ void Autopilot::UpdateDiveRun(double now) {
     diveBegan_ = -1.0;
     return;
   }
-  if (player.isDiving && diveBegan_ < 0.0) diveBegan_ = now;
+  if (diving && diveBegan_ < 0.0) diveBegan_ = now;
   const bool heldLongEnough = diveBegan_ >= 0.0 && now - diveBegan_ >= diveHold_;
-  const bool surfaced = diveBegan_ >= 0.0 && !player.isDiving;
+  const bool surfaced = diveBegan_ >= 0.0 && !diving;
   if (heldLongEnough || surfaced || now >= diveRunGiveUp_) {
     diveRun_ = false;
     nextDiveRun_ = now + random_.Range(kDiveEveryMin, kDiveEveryMax);
   }
 }
 
-void Autopilot::Plan(platform::Engine& engine, double now) {
+void Autopilot::Plan(platform::Engine& engine, const game::MatchView& match, double now) {
+  // The bot only looks: nothing moves while it tries its ways ahead.
+  const platform::PhysicsWorld::StillQueries still(engine.physics());
   nextPlan_ = now + random_.Range(kPlanMin, kPlanMax);
-  UpdateDiveRun(now);
-  const platform::Transform& body = game::Player::Instance->object().transform();
-  const Vec3 position = body.Position();
-  Vec3 facing = Flat(body.Forward());
+  UpdateDiveRun(match, now);
+  Vec3 facing = Flat(match.player.forward);
   if (facing == Vec3(0.0f)) facing = heading_;
   const Goal goal = diveRun_ ? Goal::Dive : Goal::Paint;
 
@@ -208,7 +204,7 @@ void Autopilot::Plan(platform::Engine& engine, double now) {
   for (int i = 0; i < kCandidates; ++i) {
     const float angle = turn + step * static_cast<float>(i);
     const Vec3 heading(std::sin(angle), 0.0f, std::cos(angle));
-    const float score = Score(engine, position, facing, heading, goal) + random_.Range(0.0f, 0.08f);
+    const float score = Score(engine, match, facing, heading, goal) + random_.Range(0.0f, 0.08f);
     if (score > bestScore) {
       bestScore = score;
       best = heading;
@@ -220,11 +216,12 @@ void Autopilot::Plan(platform::Engine& engine, double now) {
   if (change > kAbruptTurn) liftFrames_ = 1;
 }
 
-std::vector<Vec3> Autopilot::PredictPath(Vec3 position, Vec3 facing, Vec3 heading) const {
+std::vector<Vec3> Autopilot::PredictPath(const game::MatchView& match, Vec3 facing,
+                                         Vec3 heading) const {
   // The character turns toward the drag by a share of the remaining turn each frame, so it
   // swings wide; the bot judges a heading by where the character will really run.
-  const game::Player& player = *game::Player::Instance;
-  const float keep = std::exp(-player.rotationSpeed * kPathStep);
+  const float keep = std::exp(-match.playerTurnRate * kPathStep);
+  Vec3 position = match.player.position;
   float angle = std::atan2(facing.x, facing.z);
   const float target = std::atan2(heading.x, heading.z);
   std::vector<Vec3> path;
@@ -235,30 +232,31 @@ std::vector<Vec3> Autopilot::PredictPath(Vec3 position, Vec3 facing, Vec3 headin
     while (left > std::numbers::pi_v<float>) left -= 2.0f * std::numbers::pi_v<float>;
     while (left < -std::numbers::pi_v<float>) left += 2.0f * std::numbers::pi_v<float>;
     angle += left * (1.0f - keep);
-    position += Vec3(std::sin(angle), 0.0f, std::cos(angle)) * player.speed * kPathStep;
+    position += Vec3(std::sin(angle), 0.0f, std::cos(angle)) * match.player.speed * kPathStep;
     path.push_back(position);
   }
   return path;
 }
 
-float Autopilot::Score(platform::Engine& engine, Vec3 position, Vec3 facing, Vec3 heading,
-                       Goal goal) const {
-  const std::vector<Vec3> path = PredictPath(position, facing, heading);
+float Autopilot::Score(platform::Engine& engine, const game::MatchView& match, Vec3 facing,
+                       Vec3 heading, Goal goal) const {
+  const std::vector<Vec3> path = PredictPath(match, facing, heading);
   const float turn =
       std::acos(std::clamp(glm::dot(heading, facing), -1.0f, 1.0f)) / std::numbers::pi_v<float>;
   // A dive run turns back on purpose; otherwise a person keeps roughly to their line.
   const float turnCost = goal == Goal::Dive ? 0.1f : 0.35f;
-  return FloorScore(path, goal) + WallScore(engine, path) + RivalScore(path, heading) -
+  return FloorScore(match, path, goal) + WallScore(engine, path) + RivalScore(match, path, heading) -
          turnCost * turn;
 }
 
-float Autopilot::FloorScore(const std::vector<Vec3>& path, Goal goal) const {
-  const platform::PaintableTexture* floor = game::GameManager::Instance->paintableTexture;
+float Autopilot::FloorScore(const game::MatchView& match, const std::vector<Vec3>& path,
+                            Goal goal) const {
+  const platform::PaintableTexture* floor = match.floor;
   const platform::RenderTexture* surface = floor ? floor->surface() : nullptr;
   const std::optional<platform::FloorArea> area = floor ? floor->Area() : std::nullopt;
   // Before the match paints anything, the whole floor is there for the taking.
   if (!surface || !area) return goal == Goal::Paint ? 1.0f : 0.0f;
-  const platform::Color32 own = game::GameManager::selectedLevel->mainMapColor;
+  const platform::Color32 own = match.playerMapColor;
   // On a dive run the floor under the character's nose over the next second decides the dive;
   // otherwise the bot looks along the whole run ahead, the nearer the weightier.
   const std::size_t last =
@@ -287,7 +285,7 @@ float Autopilot::FloorScore(const std::vector<Vec3>& path, Goal goal) const {
 float Autopilot::WallScore(platform::Engine& engine, const std::vector<Vec3>& path) const {
   // The first moment the run would leave the square the bot keeps to, or brush a wall, a crate,
   // a drum or a drum's push-back zone; the sooner, the worse.
-  const std::uint32_t obstacles = (1u << kObstacleLayer) | (1u << kPushBackLayer);
+  const std::uint32_t obstacles = (1u << scene::layers::kWall) | (1u << scene::layers::kPushBack);
   // Pressed against something already, every way starts there: then only a run that goes
   // deeper into it counts as blocked, and only going further out past the margin does.
   const Vec3 start = path.front();
@@ -324,26 +322,27 @@ float Autopilot::OpenDistance(platform::Engine& engine, Vec3 position, Vec3 head
     if (h < -1e-4f) open = std::min(open, std::max(0.0f, (-kSafeHalfSize - p) / h));
   }
   platform::RayHit hit;
-  const std::uint32_t obstacles = (1u << kObstacleLayer) | (1u << kPushBackLayer);
+  const std::uint32_t obstacles = (1u << scene::layers::kWall) | (1u << scene::layers::kPushBack);
   const Vec3 eye = position + Vec3(0.0f, kProbeHeight, 0.0f);
   if (engine.physics().Raycast(eye, heading, kLookAhead, obstacles, &hit))
     open = std::min(open, hit.distance);
   return open;
 }
 
-float Autopilot::RivalScore(const std::vector<Vec3>& path, Vec3 heading) const {
+float Autopilot::RivalScore(const game::MatchView& match, const std::vector<Vec3>& path,
+                            Vec3 heading) const {
   float score = 0.0f;
   const Vec3 position = path.front();
-  for (const game::Enemy* rival : game::GameManager::Instance->enemies) {
-    const platform::Transform& t = rival->object().transform();
-    const Vec3 rivalAt = t.Position();
+  for (const game::PainterView& rival : match.rivals) {
+    if (rival.knockedOut) continue;
+    const Vec3 rivalAt = rival.position;
     Vec3 toRival = rivalAt - position;
     toRival.y = 0.0f;
     const float distance = glm::length(toRival);
     if (distance > kWatchRange) continue;
     // A rival near enough to see the player comes straight at it: the run ahead should stay
     // out of the reach it could cover by then.
-    const float reachRate = rival->agent->settings().speed * kRivalPursuit;
+    const float reachRate = rival.speed * kRivalPursuit;
     for (std::size_t i = 1; i < path.size(); ++i) {
       Vec3 gap = path[i] - rivalAt;
       gap.y = 0.0f;
@@ -354,7 +353,7 @@ float Autopilot::RivalScore(const std::vector<Vec3>& path, Vec3 heading) const {
     }
     if (distance > kThreatRange || distance < 1e-4f) continue;
     const Vec3 toward = toRival / distance;
-    const Vec3 rivalFront = Flat(t.Forward());
+    const Vec3 rivalFront = Flat(rival.forward);
     if (glm::dot(rivalFront, -toward) <= kThreatFacing) continue;
     // It faces the player: step out of its path, across its front, on the side away from it.
     Vec3 across(rivalFront.z, 0.0f, -rivalFront.x);

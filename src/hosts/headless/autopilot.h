@@ -12,8 +12,11 @@
 
 namespace platform {
 class Engine;
-class PaintableTexture;
 }  // namespace platform
+
+namespace game {
+struct MatchView;
+}  // namespace game
 
 namespace hosts {
 
@@ -38,19 +41,21 @@ class Autopilot {
 
   void BeginScene(const platform::Engine& engine);
   PointerState OnStartScreen(double now);
-  PointerState WhilePlaying(platform::Engine& engine, double now);
+  PointerState WhilePlaying(platform::Engine& engine, const game::MatchView& match, double now);
   bool ContinueTap(PointerState* out);
-  void UpdateDiveRun(double now);
-  void Plan(platform::Engine& engine, double now);
-  float Score(platform::Engine& engine, platform::Vec3 position, platform::Vec3 facing,
+  void UpdateDiveRun(const game::MatchView& match, double now);
+  void Plan(platform::Engine& engine, const game::MatchView& match, double now);
+  float Score(platform::Engine& engine, const game::MatchView& match, platform::Vec3 facing,
               platform::Vec3 heading, Goal goal) const;
-  std::vector<platform::Vec3> PredictPath(platform::Vec3 position, platform::Vec3 facing,
+  std::vector<platform::Vec3> PredictPath(const game::MatchView& match, platform::Vec3 facing,
                                           platform::Vec3 heading) const;
-  float FloorScore(const std::vector<platform::Vec3>& path, Goal goal) const;
+  float FloorScore(const game::MatchView& match, const std::vector<platform::Vec3>& path,
+                   Goal goal) const;
   float WallScore(platform::Engine& engine, const std::vector<platform::Vec3>& path) const;
   float OpenDistance(platform::Engine& engine, platform::Vec3 position,
                      platform::Vec3 heading) const;
-  float RivalScore(const std::vector<platform::Vec3>& path, platform::Vec3 heading) const;
+  float RivalScore(const game::MatchView& match, const std::vector<platform::Vec3>& path,
+                   platform::Vec3 heading) const;
 
   platform::Random random_;
   int scene_ = -1;

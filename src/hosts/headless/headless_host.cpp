@@ -1,16 +1,20 @@
 #include "hosts/headless/headless_host.h"
 
 #include <cmath>
+#include <fstream>
+#include <limits>
 #include <ostream>
+#include <stdexcept>
 
 #include "hosts/headless/autopilot.h"
-#include "match/game_manager.h"
+#include "hosts/play/ui_canvas.h"
+#include "match/match_view.h"
+#include "match/trace_event.h"
 #include "platform/analytics/analytics.h"
 #include "platform/settings/settings.h"
 #include "platform/ui/button.h"
 #include "scene/content.h"
 #include "scene/scene_assembly.h"
-#include "screens/ui_manager.h"
 
 namespace hosts {
 
@@ -19,30 +23,32 @@ namespace {
 constexpr double kDefaultSceneLimit = 120.0;
 // The host presses the result screen's control this long after the screen shows [seconds].
 constexpr double kPressDelay = 1.0;
-
-platform::TraceFields ReportFields(const platform::AnalyticsReport& r) {
-  if (r.report == "level_finished")
-    return {{"report", r.report}, {"won", r.won}, {"score", r.score}, {"level", r.level}};
-  return {{"report", r.report}, {"level", r.level}};
-}
 }  // namespace
 
 HeadlessHost::HeadlessHost(HeadlessOptions options) : options_(std::move(options)) {
   content_ = scene::LoadContent(options_.contentDir);
   warnings_ = content_->warnings;
-  settings_ = std::make_unique<platform::Settings>(options_.dataDir);
+  // The game counts levels from 1 and never lowers the number: a stored one below 1 was not
+  // written by the game.
+  settings_ = std::make_unique<platform::Settings>(
+      options_.dataDir, platform::Settings::Ranges{{"level", {1, std::numeric_limits<int>::max()}}});
   if (!settings_->Warning().empty()) warnings_.push_back(settings_->Warning());
   analytics_ = std::make_unique<platform::Analytics>();
   analytics_->OpenFile(options_.dataDir);
   if (!analytics_->Warning().empty()) warnings_.push_back(analytics_->Warning());
+  analyticsProblemShown_ = analytics_->Warning();
+  if (!options_.recordFile.empty()) {
+    // Found out before the run, not after it.
+    if (!std::ofstream(options_.recordFile, std::ios::trunc))
+      throw std::invalid_argument(options_.recordFile + ": cannot be written");
+    recording_ = true;
+  }
 
   engine_ = std::make_unique<platform::Engine>(options_.seed);
   engine_->UseSettings(*settings_);
   engine_->UseAnalytics(*analytics_);
   engine_->trace().WriteTo(options_.trace);
   engine_->trace().KeepInMemory(options_.keepTrace);
-  analytics_->SetListener(
-      [this](const platform::AnalyticsReport& r) { engine_->trace().Emit("report", ReportFields(r)); });
   const scene::Content* content = content_.get();
   engine_->SetSceneBuilder([content](platform::Engine& e, int) { scene::BuildGameScene(e, *content); });
   const int width = options_.input ? options_.input->width : 1080;
@@ -53,13 +59,20 @@ HeadlessHost::HeadlessHost(HeadlessOptions options) : options_(std::move(options
 }
 
 HeadlessHost::~HeadlessHost() {
+  if (recording_ && !recordingSaved_) {
+    try {
+      SaveRecording();
+    } catch (const std::runtime_error& e) {
+      Warn(e.what());
+    }
+  }
   // The engine's components refer to the content; they go first.
   engine_.reset();
 }
 
 void HeadlessHost::Start() {
   engine_->LoadSceneNow(0);
-  results_.push_back({engine_->sceneLoads(), game::GameManager::Instance->levelNumber, "none", 0.0});
+  results_.push_back({engine_->sceneLoads(), game::MatchView::Now().level, "none", 0.0});
   resultShownFrame_ = -1;
 }
 
@@ -70,42 +83,88 @@ void HeadlessHost::FeedPointer() {
     input.SetPointer(p.held, p.position);
     return;
   }
-  const InputStep* step = options_.input ? options_.input->At(engine_->time().frame) : nullptr;
+  const InputStep* step =
+      options_.input ? options_.input->At(engine_->time().frame, engine_->sceneLoads()) : nullptr;
   if (step)
     input.SetPointer(step->down, step->position);
   else
     input.SetPointer(false, input.Position());
+  TapControls();
+}
+
+// A scripted pointer taps the result screens' controls as a person's finger does in a window:
+// the control is pressed before the frame that sees the finger lift.
+void HeadlessHost::TapControls() {
+  if (!options_.input) return;
+  const platform::Input& input = engine_->input();
+  UiCanvas canvas(static_cast<float>(content_->ui.screenWidth), static_cast<float>(content_->ui.screenHeight));
+  canvas.SetScreen(input.ScreenWidth(), input.ScreenHeight());
+  const platform::Vec3 at = input.Position();
+  if (platform::Button* b = scriptTaps_.Track(input.Held(), platform::Vec2(at.x, at.y), canvas, *engine_)) b->Press();
 }
 
 void HeadlessHost::StepFrames(int frames) {
   for (int i = 0; i < frames; ++i) {
-    const int loadsBefore = engine_->sceneLoads();
     FeedPointer();
-    engine_->RunFrame(frameSeconds());
-    AfterFrame(loadsBefore);
+    RunFrame(frameSeconds());
   }
 }
 
-void HeadlessHost::StepWithPointerSet(float seconds) {
+void HeadlessHost::RunFrame(float seconds) {
+  const platform::Input& input = engine_->input();
+  if (recording_) {
+    seconds = frameSeconds();
+    recordingSaved_ = false;
+    const platform::Vec3 at = input.Position();
+    recorder_.Observe(engine_->sceneLoads(), engine_->time().frame, input.Held(), platform::Vec2(at.x, at.y),
+                      input.ScreenWidth(), input.ScreenHeight());
+  }
   const int loadsBefore = engine_->sceneLoads();
   engine_->RunFrame(seconds);
-  AfterFrame(loadsBefore);
-}
-
-void HeadlessHost::AfterFrame(int loadsBefore) {
   if (engine_->sceneLoads() != loadsBefore) {
-    results_.push_back({engine_->sceneLoads(), game::GameManager::Instance->levelNumber, "none", 0.0});
+    results_.push_back({engine_->sceneLoads(), game::MatchView::Now().level, "none", 0.0});
     resultShownFrame_ = -1;
   } else {
     TrackResult();
   }
+  ReportNewProblems();
+}
+
+void HeadlessHost::StoreLevel(int level) {
+  settings_->SetInt("level", level);
+  ReportNewProblems();
+}
+
+// Each problem once: a full disk must not fill the terminal, nor stop the game.
+void HeadlessHost::ReportNewProblems() {
+  if (!saveProblemShown_ && !settings_->SaveProblem().empty()) {
+    saveProblemShown_ = true;
+    Warn("progress cannot be saved (" + settings_->SaveProblem() + "); play goes on");
+  }
+  if (analytics_->Warning() != analyticsProblemShown_) {
+    analyticsProblemShown_ = analytics_->Warning();
+    if (!analyticsProblemShown_.empty()) Warn(analyticsProblemShown_);
+  }
+}
+
+void HeadlessHost::Warn(const std::string& line) {
+  if (options_.onWarning) options_.onWarning(line);
+}
+
+void HeadlessHost::SaveRecording() {
+  if (!recording_) return;
+  std::ofstream out(options_.recordFile, std::ios::trunc);
+  out << recording().ToText();
+  out.flush();
+  recordingSaved_ = true;
+  if (!out) throw std::runtime_error(options_.recordFile + ": writing the recording failed");
 }
 
 void HeadlessHost::TrackResult() {
-  const game::UIManager* screens = game::UIManager::Instance;
+  const game::PanelView panel = game::MatchView::Now().panel;
   MatchResult& current = results_.back();
   current.seconds = engine_->time().now;
-  const bool win = screens->winPanel->activeSelf(), lose = screens->losePanel->activeSelf();
+  const bool win = panel == game::PanelView::Win, lose = panel == game::PanelView::Lose;
   if (!win && !lose) return;
   current.result = lose ? "lose" : "win";
   if (resultShownFrame_ < 0) resultShownFrame_ = static_cast<int>(engine_->time().frame);
@@ -150,6 +209,7 @@ int HeadlessHost::Run() {
   Start();
   while (StepRun()) {
   }
+  SaveRecording();
   return 0;
 }
 
@@ -164,12 +224,12 @@ void HeadlessHost::WriteSummary() {
   int wins = 0, losses = 0;
   for (const MatchResult& r : results_) {
     matches.push_back({{"match", r.match}, {"level", r.level}, {"result", r.result},
-                       {"seconds", std::round(r.seconds * 1000.0) / 1000.0}});
+                       {"seconds", platform::TraceRound(r.seconds, 3)}});
     wins += r.result == "win";
     losses += r.result == "lose";
   }
-  engine_->trace().Emit("summary", {{"matches", matches}, {"wins", wins}, {"losses", losses},
-                                    {"seed", options_.seed}, {"fps", options_.fps}});
+  game::trace::Emit(engine_->trace(), game::trace::kSummary, matches, wins, losses, options_.seed,
+                    options_.fps);
   if (options_.trace) options_.trace->flush();
 }
 

@@ -2,13 +2,16 @@
 // The headless host: runs matches without a window, at a fixed frame rate, with the pointer
 // driven by an input script or by the autopilot, and writes the trace. Tests drive it too.
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "hosts/headless/input_recorder.h"
 #include "hosts/headless/input_script.h"
+#include "hosts/play/tap_tracker.h"
 #include "platform/core/engine.h"
 
 namespace platform {
@@ -40,6 +43,13 @@ struct HeadlessOptions {
   Then then = Then::Stop;
   std::ostream* trace = nullptr;  // where the trace goes (nullptr: nowhere)
   bool keepTrace = false;         // keep the trace lines in memory (tests)
+  /// Where the run's pointer is written as an input script at the end (empty: nowhere). A
+  /// recorded run steps in frames of 1/fps s whatever a window's clock says, so that the
+  /// script replays the same match.
+  std::string recordFile;
+  /// Hears, once each, the problems that arise during the run (progress that cannot be saved,
+  /// analytics that cannot be written), one line each.
+  std::function<void(const std::string&)> onWarning;
 };
 
 struct MatchResult {
@@ -59,9 +69,9 @@ class HeadlessHost {
   void Start();
   /// Runs `frames` frames with the scripted or autopilot pointer.
   void StepFrames(int frames);
-  /// Runs one frame of `seconds` with the pointer the caller set on the engine's input (a
-  /// person's, in a window), keeping the results as StepFrames does.
-  void StepWithPointerSet(float seconds);
+  /// Runs one frame of `seconds` with the pointer the caller has set (a person's, in a
+  /// window), recorded and followed like every other frame.
+  void RunFrame(float seconds);
   /// One frame of the whole run as the options say: the frame, then the result screen's
   /// control pressed or the scene cut short when due. False once the run is over, its summary
   /// written; later calls run nothing. Run() is Start() and this until false.
@@ -79,6 +89,13 @@ class HeadlessHost {
   }
   /// The whole run as the options say, then the summary line; returns the exit status.
   int Run();
+  /// Stores `level` as the current level before the run; says so once when it cannot be saved.
+  void StoreLevel(int level);
+  /// The run's pointer so far, as an input script.
+  const InputScript& recording() const { return recorder_.script(); }
+  /// Writes the recording to the options' file (done at the end of Run and when the host goes);
+  /// throws std::runtime_error naming the file when it cannot.
+  void SaveRecording();
 
   platform::Engine& engine() { return *engine_; }
   const scene::Content& content() const { return *content_; }
@@ -95,9 +112,11 @@ class HeadlessHost {
 
  private:
   void FeedPointer();
+  void TapControls();
   void TrackResult();
+  void ReportNewProblems();
+  void Warn(const std::string& line);
   void PressResultControl();
-  void AfterFrame(int loadsBefore);
   void WriteSummary();
 
   HeadlessOptions options_;
@@ -109,6 +128,12 @@ class HeadlessHost {
   std::vector<MatchResult> results_;
   std::vector<std::string> warnings_;
   int resultShownFrame_ = -1;
+  TapTracker scriptTaps_;
+  InputRecorder recorder_;
+  bool recording_ = false;
+  bool recordingSaved_ = false;
+  bool saveProblemShown_ = false;
+  std::string analyticsProblemShown_;
   bool finished_ = false;
 };
 

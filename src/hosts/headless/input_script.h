@@ -1,6 +1,10 @@
 #pragma once
 // A scripted pointer: from each step's frame on, the primary pointer is held or not at a
-// position in pixels (origin at the bottom-left). Frames count from 0 at each scene load.
+// position in pixels (origin at the bottom-left). Frames count from 0 at each scene load. Steps
+// with a match number apply to that scene load only (1 for the first load of the run, as in the
+// trace), which is how a recorded run of several matches plays back; steps without one apply to
+// every load.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -12,21 +16,27 @@ struct InputStep {
   long frame = 0;
   bool down = false;
   platform::Vec2 position{0.0f};  // [pixels]; kept from the previous step when not given
+  int match = 0;                  // the scene load it belongs to, from 1; 0: every load
 };
 
 struct InputScript {
+  /// A script file longer than this is refused unread [bytes]: an hour of recorded play fits.
+  static constexpr std::size_t kMaxFileBytes = 32u << 20;
+
   int width = 1080;   // [pixels]
   int height = 1920;  // [pixels]
-  std::vector<InputStep> steps;  // in frame order
+  std::vector<InputStep> steps;  // in (match, frame) order
 
-  /// The step in force at `frame`, or nullptr before the first step.
-  const InputStep* At(long frame) const;
+  /// The step in force at `frame` of scene load `match`, or nullptr before its first step.
+  const InputStep* At(long frame, int match = 1) const;
 
   /// Parses the script's JSON text; a malformed script throws std::invalid_argument with the
   /// reason. `source` names the file in the message.
   static InputScript Parse(const std::string& text, const std::string& source);
-  /// Reads and parses a script file.
+  /// Reads and parses a script file (a regular file of at most kMaxFileBytes).
   static InputScript Load(const std::string& path);
+  /// The script as the text Parse reads back to the same steps, positions exact.
+  std::string ToText() const;
 };
 
 }  // namespace hosts

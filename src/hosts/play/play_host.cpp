@@ -29,7 +29,8 @@ PlayHost::PlayHost(PlayOptions options)
               static_cast<float>(session_.content().ui.screenHeight)) {
   const scene::UiContent& ui = session_.content().ui;
   hudTexts_ = {ui.tips, ui.knockedOutBy, ui.pausedTitle, ui.resumeLabel, ui.quitLabel};
-  soundChoice_ = std::make_unique<platform::Settings>(options_.session.dataDir, kSoundFile);
+  soundChoice_ = std::make_unique<platform::Settings>(options_.session.dataDir, platform::Settings::Ranges{},
+                                                     kSoundFile);
   if (!soundChoice_->Warning().empty()) soundWarning_ = soundChoice_->Warning();
   mixer_.SetMuted(options_.mute || soundChoice_->GetInt("muted", 0) != 0);
   // The sounds and the effects hear the match as it happens; they only listen.
@@ -193,6 +194,8 @@ bool PlayHost::StepScripted(bool asRun) {
   } else if (!session_.StepRun()) {
     return false;
   }
+  // A script's taps are the session's own, as in every host; the bot's are tapped here.
+  if (!options_.session.autopilot) return true;
   const platform::Input& input = engine().input();
   UiCanvas scriptCanvas = canvas_;
   scriptCanvas.SetScreen(input.ScreenWidth(), input.ScreenHeight());
@@ -205,7 +208,7 @@ bool PlayHost::StepScripted(bool asRun) {
 void PlayHost::StepLive(float seconds) {
   PrepareFrame();
   engine().input().SetPointer(pointer_.TakeHeldForFrame(), pointer_.position());
-  session_.StepWithPointerSet(seconds);
+  session_.RunFrame(seconds);
 }
 
 void PlayHost::Draw() {

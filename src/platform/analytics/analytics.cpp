@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <nlohmann/json.hpp>
 #include <system_error>
 #include <utility>
 
@@ -13,15 +12,12 @@ namespace {
 
 constexpr const char* kFileName = "analytics.jsonl";
 
-// Fields in the order a reader expects them: what happened first, the level last.
+// The name first, then the fields in the order they were given.
 std::string ToLine(const AnalyticsReport& report) {
   nlohmann::ordered_json line;
   line["report"] = report.report;
-  if (report.report == "level_finished") {
-    line["won"] = report.won;
-    line["score"] = report.score;
-  }
-  line["level"] = report.level;
+  for (const auto& [key, value] : report.fields.items())
+    if (key != "report") line[key] = value;  // the name is the report's own
   // A level text that is not UTF-8 must not throw inside a report.
   return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
@@ -53,12 +49,9 @@ void Analytics::OpenFile(const std::filesystem::path& dataDir) {
 
 void Analytics::SetListener(Listener listener) { listener_ = std::move(listener); }
 
-void Analytics::LevelStarted(std::string_view level) {
-  Record({.report = "level_started", .level = std::string(level)});
-}
-
-void Analytics::LevelFinished(bool won, double score, std::string_view level) {
-  Record({.report = "level_finished", .level = std::string(level), .won = won, .score = score});
+void Analytics::Send(std::string_view report, const nlohmann::ordered_json& fields) {
+  Record({.report = std::string(report),
+          .fields = fields.is_object() ? fields : nlohmann::ordered_json::object()});
 }
 
 const std::vector<AnalyticsReport>& Analytics::Reports() const { return reports_; }

@@ -1,6 +1,7 @@
 #pragma once
-// The game's two analytics reports, kept on this machine only: in memory (tests and the host's
-// trace read them) and, when a data folder is given, as JSON lines in `<dataDir>/analytics.jsonl`.
+// Analytics reports, kept on this machine only: in memory (tests and the host read them) and,
+// when a data folder is given, as JSON lines in `<dataDir>/analytics.jsonl`, each the report's
+// name followed by its fields. The sink knows no report by name: the game says what it sends.
 // A file that cannot be opened or written never stops the game; the memory record goes on.
 #include <filesystem>
 #include <functional>
@@ -8,14 +9,16 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 namespace platform {
 
-/// One report as it was made; `won` and `score` only mean something for "level_finished".
+/// One report as it was made.
 struct AnalyticsReport {
-  std::string report;  // "level_started" or "level_finished"
-  std::string level;   // the level number as decimal text
-  bool won = false;
-  double score = 0;
+  /// Its name ("level_started").
+  std::string report;
+  /// What it says: a JSON object, its fields in the order given.
+  nlohmann::ordered_json fields = nlohmann::ordered_json::object();
   friend bool operator==(const AnalyticsReport&, const AnalyticsReport&) = default;
 };
 
@@ -35,10 +38,8 @@ class Analytics {
   /// Called with every report after it is recorded; an empty listener stops the calls.
   void SetListener(Listener listener);
 
-  /// A level began; `level` is its number as decimal text.
-  void LevelStarted(std::string_view level);
-  /// A level ended: won with score 1.0, or lost with 0.0.
-  void LevelFinished(bool won, double score, std::string_view level);
+  /// Records the report `report` with `fields` (a JSON object; anything else counts as none).
+  void Send(std::string_view report, const nlohmann::ordered_json& fields);
 
   /// Every report so far, oldest first.
   const std::vector<AnalyticsReport>& Reports() const;

@@ -10,26 +10,17 @@
 namespace platform {
 
 namespace {
-// A stride swings each leg 35 degrees forward and back of where it hangs.
-constexpr float kLegSwingDegrees = 35.0f;
-// Feet flick less than the legs and trail them by an eighth of a stride.
-constexpr float kFootSwingDegrees = 20.0f;
-constexpr float kFootLagCycles = 0.125f;
-// Arms swing against the legs, a little less far.
-constexpr float kArmSwingDegrees = 28.0f;
-// The body rises 4 cm on every footfall, twice per stride [world units].
-constexpr float kBodyBob = 0.04f;
-// Diving: legs straight out behind, arms straight out in front.
-constexpr float kDiveLegDegrees = 90.0f;
-constexpr float kDiveArmDegrees = -90.0f;
-// Poses fade in and out over an eighth of a second, so starting to run or diving never pops.
-constexpr float kBlendPerSecond = 8.0f;
+constexpr float kTurn = 2.0f * std::numbers::pi_v<float>;
 
 float MoveToward(float value, float target, float maxStep) {
   if (value < target) return std::min(value + maxStep, target);
   return std::max(value - maxStep, target);
 }
 }  // namespace
+
+float Animator::Wave::At(float phase) const {
+  return offset + amplitude * std::sin(kTurn * (cycles * phase - lag));
+}
 
 void Animator::SetBool(std::string_view name, bool value) {
   for (auto& [n, v] : bools_) {
@@ -53,35 +44,35 @@ void Animator::OnFrame() {
   const float seconds = engine().frameDelta();
   AdvanceBlend(seconds);
   AdvancePhase(seconds);
-  Apply(BlendedPose());
+  Apply();
 }
 
 void Animator::CaptureRest() {
-  auto capture = [](Object* limb) {
-    Rest rest;
-    rest.limb = limb;
-    if (limb) {
-      rest.rotation = limb->transform().localRotation;
-      rest.position = limb->transform().localPosition;
+  rest_.assign(parts.size(), Rest{});
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    Rest& rest = rest_[i];
+    rest.part = parts[i];
+    if (!rest.part) continue;
+    rest.rotation = rest.part->transform().localRotation;
+    rest.position = rest.part->transform().localPosition;
+    for (const Clip& clip : clips) {
+      if (i >= clip.motions.size()) continue;
+      rest.swings = rest.swings || !clip.motions[i].swing.IsZero();
+      rest.lifts = rest.lifts || !clip.motions[i].lift.IsZero();
     }
-    return rest;
-  };
-  leftLeg_ = capture(limbs.leftLeg);
-  rightLeg_ = capture(limbs.rightLeg);
-  leftFoot_ = capture(limbs.leftFoot);
-  rightFoot_ = capture(limbs.rightFoot);
-  leftArm_ = capture(limbs.leftArm);
-  rightArm_ = capture(limbs.rightArm);
-  body_ = capture(limbs.body);
+  }
+  weights_.assign(clips.size(), 0.0f);
 }
 
 void Animator::AdvanceBlend(float seconds) {
-  // A dive overrides the stride: the character is flat in its paint.
-  const bool diving = GetBool("Dive");
-  const bool running = GetBool("Run") && !diving;
-  const float step = kBlendPerSecond * seconds;
-  runWeight_ = MoveToward(runWeight_, running ? 1.0f : 0.0f, step);
-  diveWeight_ = MoveToward(diveWeight_, diving ? 1.0f : 0.0f, step);
+  weights_.resize(clips.size(), 0.0f);
+  bool shown = false;
+  const float step = blendRate * seconds;
+  for (std::size_t c = 0; c < clips.size(); ++c) {
+    const bool shows = !shown && GetBool(clips[c].parameter);
+    shown = shown || shows;
+    weights_[c] = MoveToward(weights_[c], shows ? 1.0f : 0.0f, step);
+  }
 }
 
 void Animator::AdvancePhase(float seconds) {
@@ -89,57 +80,22 @@ void Animator::AdvancePhase(float seconds) {
   phase_ -= std::floor(phase_);
 }
 
-Animator::Pose Animator::RunPose() const {
-  constexpr float kTurn = 2.0f * std::numbers::pi_v<float>;
-  const float stride = std::sin(kTurn * phase_);
-  const float footStride = std::sin(kTurn * (phase_ - kFootLagCycles));
-  Pose pose;
-  pose.leftLeg = kLegSwingDegrees * stride;
-  pose.rightLeg = -pose.leftLeg;
-  pose.leftFoot = kFootSwingDegrees * footStride;
-  pose.rightFoot = -pose.leftFoot;
-  pose.leftArm = -kArmSwingDegrees * stride;
-  pose.rightArm = -pose.leftArm;
-  pose.bodyLift = kBodyBob * 0.5f * (1.0f - std::cos(2.0f * kTurn * phase_));
-  return pose;
-}
-
-Animator::Pose Animator::DivePose() {
-  Pose pose;
-  pose.leftLeg = pose.rightLeg = kDiveLegDegrees;
-  pose.leftArm = pose.rightArm = kDiveArmDegrees;
-  return pose;
-}
-
-Animator::Pose Animator::BlendedPose() const {
-  const Pose run = RunPose();
-  const Pose dive = DivePose();
-  auto mix = [&](float Pose::*part) { return runWeight_ * run.*part + diveWeight_ * dive.*part; };
-  Pose pose;
-  pose.leftLeg = mix(&Pose::leftLeg);
-  pose.rightLeg = mix(&Pose::rightLeg);
-  pose.leftFoot = mix(&Pose::leftFoot);
-  pose.rightFoot = mix(&Pose::rightFoot);
-  pose.leftArm = mix(&Pose::leftArm);
-  pose.rightArm = mix(&Pose::rightArm);
-  pose.bodyLift = mix(&Pose::bodyLift);
-  return pose;
-}
-
-void Animator::Apply(const Pose& pose) {
-  Swing(leftLeg_, pose.leftLeg);
-  Swing(rightLeg_, pose.rightLeg);
-  Swing(leftFoot_, pose.leftFoot);
-  Swing(rightFoot_, pose.rightFoot);
-  Swing(leftArm_, pose.leftArm);
-  Swing(rightArm_, pose.rightArm);
-  if (body_.limb) body_.limb->transform().localPosition = body_.position + kWorldUp * pose.bodyLift;
-}
-
-void Animator::Swing(const Rest& rest, float degrees) {
-  if (!rest.limb) return;
-  rest.limb->transform().localRotation =
-      glm::normalize(rest.rotation * glm::angleAxis(glm::radians(degrees), kWorldRight));
+void Animator::Apply() const {
+  for (std::size_t i = 0; i < rest_.size(); ++i) {
+    const Rest& rest = rest_[i];
+    if (!rest.part || (!rest.swings && !rest.lifts)) continue;
+    float swing = 0.0f, lift = 0.0f;
+    for (std::size_t c = 0; c < clips.size() && c < weights_.size(); ++c) {
+      if (i >= clips[c].motions.size()) continue;
+      const Motion& m = clips[c].motions[i];
+      swing += weights_[c] * m.swing.At(phase_);
+      lift += weights_[c] * m.lift.At(phase_);
+    }
+    Transform& t = rest.part->transform();
+    if (rest.swings)
+      t.localRotation = glm::normalize(rest.rotation * glm::angleAxis(glm::radians(swing), kWorldRight));
+    if (rest.lifts) t.localPosition = rest.position + kWorldUp * lift;
+  }
 }
 
 }  // namespace platform

@@ -1,9 +1,9 @@
 #pragma once
-// The character's animation controller: a few boolean parameters ("Run", "Dive") that pick a
-// procedural pose for the limb objects of the character. Running swings the legs and arms in a
-// stride cycle, diving stretches the body out flat, and with neither the limbs settle back to
-// how the character was built. When disabled it lets go of the limbs, so a ragdoll can take
-// them over where they are.
+// A character's animation controller: boolean parameters ("Run") switch clips on, and each clip
+// moves the posed parts of the character in waves over a shared cycle. The first clip whose
+// parameter is true shows; the others fade out. With none on, the parts settle back to how the
+// character was built. When disabled it lets go of the parts, so a ragdoll can take them over
+// where they are. What the clips are (a stride, a dive) is the game's to say.
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,23 +18,45 @@ class Object;
 
 class Animator : public Component {
  public:
-  /// The limb objects the animator poses; any may be left empty.
-  struct Limbs {
-    Object* leftLeg = nullptr;
-    Object* rightLeg = nullptr;
-    Object* leftFoot = nullptr;
-    Object* rightFoot = nullptr;
-    Object* leftArm = nullptr;
-    Object* rightArm = nullptr;
-    Object* body = nullptr;
+  /// A wave over the cycle: offset + amplitude × sin(2π × (cycles × phase − lag)), where the
+  /// phase runs from 0 to 1 over one cycle.
+  struct Wave {
+    float offset = 0.0f;
+    float amplitude = 0.0f;
+    /// Waves per cycle.
+    float cycles = 1.0f;
+    /// How far the wave trails the cycle [its own waves].
+    float lag = 0.0f;
+    /// The wave's value at `phase`.
+    float At(float phase) const;
+    bool IsZero() const { return offset == 0.0f && amplitude == 0.0f; }
   };
 
-  /// The limbs to pose.
-  Limbs limbs;
-  /// Strides of the run cycle at speed scale 1 [cycles per second].
-  float cycleRate = 2.2f;
-  /// Playback speed of the run cycle [multiple of cycleRate].
+  /// How a clip moves one part.
+  struct Motion {
+    /// Turn about the part's own x axis, away from its rest [degrees].
+    Wave swing;
+    /// Rise along its parent's up, above its rest [world units].
+    Wave lift;
+  };
+
+  /// A pose that shows while the boolean parameter of its name is true.
+  struct Clip {
+    std::string parameter;
+    /// motions[i] moves parts[i]; parts past the end of the list keep their rest.
+    std::vector<Motion> motions;
+  };
+
+  /// The objects the animator poses; any may be empty.
+  std::vector<Object*> parts;
+  /// The clips, first first: of those whose parameter is true the first one shows.
+  std::vector<Clip> clips;
+  /// Cycles per second at speed scale 1.
+  float cycleRate = 1.0f;
+  /// Playback speed [multiple of cycleRate].
   float speedScale = 1.0f;
+  /// How quickly a clip fades in or out [share of the whole per second].
+  float blendRate = 8.0f;
 
   /// Sets boolean parameter `name`, creating it if needed.
   void SetBool(std::string_view name, bool value);
@@ -45,36 +67,27 @@ class Animator : public Component {
   void OnFrame() override;
 
  private:
-  // One limb's rest placement, captured when the animator first comes on.
+  // One part's rest placement, captured when the animator first comes on, and which of its
+  // placements any clip moves.
   struct Rest {
-    Object* limb = nullptr;
+    Object* part = nullptr;
     Quat rotation = IdentityRotation();
     Vec3 position{0.0f};
-  };
-  // Swing of every limb about its own x axis, and the body's lift [degrees, world units].
-  struct Pose {
-    float leftLeg = 0.0f, rightLeg = 0.0f;
-    float leftFoot = 0.0f, rightFoot = 0.0f;
-    float leftArm = 0.0f, rightArm = 0.0f;
-    float bodyLift = 0.0f;
+    bool swings = false;
+    bool lifts = false;
   };
 
   void CaptureRest();
   void AdvanceBlend(float seconds);
   void AdvancePhase(float seconds);
-  Pose RunPose() const;
-  static Pose DivePose();
-  Pose BlendedPose() const;
-  void Apply(const Pose& pose);
-  static void Swing(const Rest& rest, float degrees);
+  void Apply() const;
 
   std::vector<std::pair<std::string, bool>> bools_;
-  Rest leftLeg_, rightLeg_, leftFoot_, rightFoot_, leftArm_, rightArm_, body_;
-  // Stride cycle position, 0..1 [cycles].
+  std::vector<Rest> rest_;
+  // How much of each clip shows, 0..1, clip for clip.
+  std::vector<float> weights_;
+  // Cycle position, 0..1 [cycles].
   float phase_ = 0.0f;
-  // How much of the run and dive poses show, each 0..1.
-  float runWeight_ = 0.0f;
-  float diveWeight_ = 0.0f;
 };
 
 }  // namespace platform

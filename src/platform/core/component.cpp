@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "platform/core/engine.h"
 #include "platform/core/object.h"
 #include "platform/core/routine.h"
 
@@ -12,6 +13,7 @@ Engine& Component::engine() const { return object_->engine(); }
 void Component::SetEnabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;
+  if (object_) object_->engine().NoteActivityChange();
   OnEnabledChanged();
 }
 

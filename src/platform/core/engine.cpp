@@ -44,6 +44,7 @@ void Engine::ResetSubsystems() {
 }
 
 void Engine::UnloadScene() {
+  NoteTreeChange();
   scheduler_.Clear();
   // Children first, newest first: nothing outlives what it refers to.
   for (auto it = objects_.rbegin(); it != objects_.rend(); ++it) {
@@ -160,6 +161,7 @@ Object* Engine::Find(std::string_view name) const {
 
 void Engine::DestroyNow(Object& object) {
   if (object.destroyed_) return;
+  NoteTreeChange();
   while (!object.children_.empty()) DestroyNow(*object.children_.back());
   for (auto& c : object.components_) {
     if (c->destroyed_) continue;
@@ -177,6 +179,7 @@ void Engine::FlushDestroys() {
   if (pendingDestroy_.empty() && pendingComponentDestroy_.empty()) return;
   for (Component* c : pendingComponentDestroy_) {
     if (c->destroyed_) continue;
+    NoteActivityChange();
     c->OnDetached();
     c->destroyed_ = true;
     scheduler_.Forget(*c);

@@ -86,6 +86,13 @@ class Engine {
   const std::vector<Component*>& components() const { return components_; }
   /// Every live object, in creation order.
   const std::vector<std::unique_ptr<Object>>& objects() const { return objects_; }
+  /// Grows whenever an object is re-parented or destroyed, or a scene unloads: what a cached
+  /// walk along the hierarchy depends on.
+  std::uint64_t treeVersion() const { return treeVersion_; }
+  /// Grows with the tree version and whenever an object is activated, deactivated or moved to
+  /// another layer, or a component is attached, enabled or disabled: what a cached activity
+  /// look-up depends on.
+  std::uint64_t activityVersion() const { return activityVersion_; }
 
   // --- Time and things that happen later ------------------------------------------------
   const Time& time() const { return time_; }
@@ -115,6 +122,7 @@ class Engine {
 
  private:
   friend class Object;
+  friend class Component;
   struct Placement {
     Vec3 position;
     Quat rotation;
@@ -130,6 +138,11 @@ class Engine {
   void UnloadScene();
   void ResetSubsystems();
   void UpdateTraceClock();
+  void NoteTreeChange() {
+    ++treeVersion_;
+    ++activityVersion_;
+  }
+  void NoteActivityChange() { ++activityVersion_; }
 
   SceneBuilder builder_;
   int pendingLoad_ = -1;
@@ -137,6 +150,9 @@ class Engine {
   int buildDepth_ = 0;
   bool buildingScene_ = false;
   std::uint64_t nextSerial_ = 0;
+  // From 1, so that a look-up cached at 0 was never made.
+  std::uint64_t treeVersion_ = 1;
+  std::uint64_t activityVersion_ = 1;
 
   Time time_;
   double accumulator_ = 0.0;

@@ -8,24 +8,41 @@
 namespace platform {
 
 Object::Object(Engine& engine, std::string name, std::uint64_t serial)
-    : engine_(engine), name_(std::move(name)), serial_(serial), transform_(*this) {}
+    : engine_(engine),
+      activityClock_(&engine.activityVersion_),
+      name_(std::move(name)),
+      serial_(serial),
+      transform_(*this) {}
 
 Object::~Object() = default;
 
 void Object::SetLayer(int layer) {
   if (layer < 0 || layer > 31) throw std::out_of_range("layer must be 0..31");
+  if (layer_ == layer) return;
   layer_ = layer;
+  engine_.NoteActivityChange();
 }
 
-bool Object::ActiveInHierarchy() const {
+bool Object::WorkOutActiveInHierarchy() const {
+  activeInHierarchy_ = active_ && (!parent_ || parent_->ActiveInHierarchy());
+  activeCheckedAt_ = *activityClock_;
+  return activeInHierarchy_;
+}
+
+bool Object::ActiveAlongParents() const {
   for (const Object* o = this; o; o = o->parent_)
     if (!o->active_) return false;
   return true;
 }
 
-void Object::SetActive(bool on) { active_ = on; }
+void Object::SetActive(bool on) {
+  if (active_ == on) return;
+  active_ = on;
+  engine_.NoteActivityChange();
+}
 
 void Object::SetParent(Object* parent, bool keepWorld) {
+  engine_.NoteTreeChange();
   if (parent == parent_) {
     if (parent) {
       // Moving to the end keeps "last child" true for re-attached rows.
@@ -61,6 +78,7 @@ Object* Object::FindChild(std::string_view name) const {
 
 void Object::Attach(std::unique_ptr<Component> component) {
   component->object_ = this;
+  engine_.NoteActivityChange();
   Component& c = *component;
   components_.push_back(std::move(component));
   engine_.Register(c);

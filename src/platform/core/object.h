@@ -34,8 +34,13 @@ class Object {
   void SetLayer(int layer);
 
   bool activeSelf() const { return active_; }
-  /// Active, and every parent active too.
-  bool ActiveInHierarchy() const;
+  /// Active, and every parent active too; remembered until activity or the hierarchy changes.
+  bool ActiveInHierarchy() const {
+    return activeCheckedAt_ == *activityClock_ ? activeInHierarchy_ : WorkOutActiveInHierarchy();
+  }
+  /// The same answer worked out afresh along the chain of parents: the plain reference the
+  /// remembered one is checked against.
+  bool ActiveAlongParents() const;
   void SetActive(bool on);
 
   Object* parent() const { return parent_; }
@@ -84,15 +89,21 @@ class Object {
  private:
   friend class Engine;
   void Attach(std::unique_ptr<Component> component);
+  bool WorkOutActiveInHierarchy() const;
   void DetachChild(Object* child);
 
   Engine& engine_;
+  // The engine's activity version, read on every activity look-up.
+  const std::uint64_t* activityClock_;
   std::string name_;
   std::uint64_t serial_;
   Transform transform_;
   int layer_ = 0;
   bool active_ = true;
   bool destroyed_ = false;
+  // ActiveInHierarchy's answer and the engine's activity version it was worked out at.
+  mutable bool activeInHierarchy_ = false;
+  mutable std::uint64_t activeCheckedAt_ = 0;
   Object* parent_ = nullptr;
   std::vector<Object*> children_;
   std::vector<std::unique_ptr<Component>> components_;

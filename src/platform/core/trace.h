@@ -1,6 +1,6 @@
 #pragma once
 // The match trace: one JSON object per line, stamped with the match (scene load), the frame and
-// the game time. Game code and widgets emit events; the host decides where they go.
+// the game time. The game declares and emits its events; the host decides where they go.
 #include <functional>
 #include <iosfwd>
 #include <string_view>
@@ -11,6 +11,10 @@
 namespace platform {
 
 using TraceFields = nlohmann::ordered_json;
+
+/// `value` rounded to `decimals` places (0 to 9), as every number the trace writes is: short to
+/// read, the same on every run, and never "-0".
+double TraceRound(double value, int decimals);
 
 class Trace {
  public:

@@ -35,46 +35,6 @@ void NavAgent::SetSettings(const NavAgentSettings& settings) {
   engine().nav().ApplySettings(*this);
 }
 
-void NavAgent::SetSpeed(float speed) {
-  NavAgentSettings s = settings_;
-  s.speed = speed;
-  SetSettings(s);
-}
-
-void NavAgent::SetAcceleration(float acceleration) {
-  NavAgentSettings s = settings_;
-  s.acceleration = acceleration;
-  SetSettings(s);
-}
-
-void NavAgent::SetAngularSpeed(float degreesPerSecond) {
-  NavAgentSettings s = settings_;
-  s.angularSpeed = degreesPerSecond;
-  SetSettings(s);
-}
-
-void NavAgent::SetStoppingDistance(float distance) {
-  NavAgentSettings s = settings_;
-  s.stoppingDistance = distance;
-  SetSettings(s);
-}
-
-void NavAgent::SetRadius(float radius) {
-  NavAgentSettings s = settings_;
-  s.radius = radius;
-  SetSettings(s);
-}
-
-void NavAgent::SetHeight(float height) {
-  NavAgentSettings s = settings_;
-  s.height = height;
-  SetSettings(s);
-}
-
-void NavAgent::SetUpdateRotation(bool on) { settings_.updateRotation = on; }
-
-void NavAgent::SetBaseOffset(float offset) { settings_.baseOffset = offset; }
-
 void NavAgent::OnAttached() { engine().nav().Register(*this); }
 
 void NavAgent::OnDetached() { engine().nav().Unregister(*this); }

@@ -47,24 +47,9 @@ class NavAgent : public Component {
 
   // --- Settings -------------------------------------------------------------------------
   const NavAgentSettings& settings() const { return settings_; }
-  /// Takes effect from the next frame; negative values count as 0.
+  /// Takes effect from the next frame; negative values count as 0. To change one value, copy
+  /// settings(), change it and pass the copy.
   void SetSettings(const NavAgentSettings& settings);
-  /// [world units/second]
-  void SetSpeed(float speed);
-  /// [world units/second²]
-  void SetAcceleration(float acceleration);
-  /// [degrees/second]
-  void SetAngularSpeed(float degreesPerSecond);
-  /// [world units]
-  void SetStoppingDistance(float distance);
-  /// [world units]
-  void SetRadius(float radius);
-  /// [world units]
-  void SetHeight(float height);
-  /// Whether it turns its object to face its movement.
-  void SetUpdateRotation(bool on);
-  /// Height of its object above the mesh [world units].
-  void SetBaseOffset(float offset);
 
  protected:
   void OnAttached() override;
@@ -83,6 +68,16 @@ class NavAgent : public Component {
   Vec3 destination_{0.0f};
   bool destinationPlaced_ = false;
   std::uint32_t destinationPoly_ = 0;
+  // The last request placed on the mesh and where it landed: rivals ask for the same point
+  // frame after frame, and the same point on the same mesh lands in the same place.
+  struct Projection {
+    std::uint64_t mesh = 0;  // 0: none yet
+    Vec3 requested{0.0f};
+    bool placed = false;
+    Vec3 destination{0.0f};
+    std::uint32_t poly = 0;
+  };
+  Projection lastProjection_;
 
   // Crowd state, kept by NavWorld.
   enum class Stage {

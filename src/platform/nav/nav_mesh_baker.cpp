@@ -165,15 +165,25 @@ bool VerticalExtent(const NavBox& box, float x, float z, float* bottom, float* t
 // The triangles alone would leave an obstacle hollow: the floor under it, with the obstacle's
 // top far overhead, would read as open ground. Each column whose centre lies inside the
 // obstacle gets one solid span from its bottom to its top.
+// The column of the grid's `cells` columns that world offset `offset` falls in, clamped to the
+// grid while still a float: a box far larger than the grid must not overflow the conversion.
+int Column(float offset, float cellSize, int cells) {
+  const float column = std::floor(offset / cellSize);
+  if (!(column >= 0.0f)) return 0;  // also NaN
+  if (column >= static_cast<float>(cells - 1)) return cells - 1;
+  return static_cast<int>(column);
+}
+
 void FillSolid(rcContext& ctx, const rcConfig& cfg, const NavBox& box, rcHeightfield& hf) {
   Bounds extent;
   Grow(&extent, box, true);
-  const int x0 = std::max(0, static_cast<int>(std::floor((extent.min.x - cfg.bmin[0]) / cfg.cs)));
-  const int x1 =
-      std::min(cfg.width - 1, static_cast<int>(std::floor((extent.max.x - cfg.bmin[0]) / cfg.cs)));
-  const int z0 = std::max(0, static_cast<int>(std::floor((extent.min.z - cfg.bmin[2]) / cfg.cs)));
-  const int z1 =
-      std::min(cfg.height - 1, static_cast<int>(std::floor((extent.max.z - cfg.bmin[2]) / cfg.cs)));
+  if (extent.max.x < cfg.bmin[0] || extent.min.x > cfg.bmax[0] || extent.max.z < cfg.bmin[2] ||
+      extent.min.z > cfg.bmax[2])
+    return;
+  const int x0 = Column(extent.min.x - cfg.bmin[0], cfg.cs, cfg.width);
+  const int x1 = Column(extent.max.x - cfg.bmin[0], cfg.cs, cfg.width);
+  const int z0 = Column(extent.min.z - cfg.bmin[2], cfg.cs, cfg.height);
+  const int z1 = Column(extent.max.z - cfg.bmin[2], cfg.cs, cfg.height);
   for (int z = z0; z <= z1; ++z) {
     for (int x = x0; x <= x1; ++x) {
       const float wx = cfg.bmin[0] + (static_cast<float>(x) + 0.5f) * cfg.cs;
@@ -182,9 +192,11 @@ void FillSolid(rcContext& ctx, const rcConfig& cfg, const NavBox& box, rcHeightf
       if (!VerticalExtent(box, wx, wz, &bottom, &top)) continue;
       const float lo = std::floor((bottom - cfg.bmin[1]) / cfg.ch);
       const float hi = std::ceil((top - cfg.bmin[1]) / cfg.ch);
-      if (hi < 1.0f || lo >= static_cast<float>(RC_SPAN_MAX_HEIGHT)) continue;
-      const int smin = std::clamp(static_cast<int>(lo), 0, RC_SPAN_MAX_HEIGHT - 1);
-      const int smax = std::clamp(static_cast<int>(hi), smin + 1, RC_SPAN_MAX_HEIGHT);
+      if (!(hi >= 1.0f) || !(lo < static_cast<float>(RC_SPAN_MAX_HEIGHT))) continue;
+      // Both are inside the span range once clamped as floats, so the conversions are exact.
+      const int smin = static_cast<int>(std::clamp(lo, 0.0f, static_cast<float>(RC_SPAN_MAX_HEIGHT - 1)));
+      const int smax =
+          std::max(smin + 1, static_cast<int>(std::min(hi, static_cast<float>(RC_SPAN_MAX_HEIGHT))));
       rcAddSpan(&ctx, hf, x, z, static_cast<unsigned short>(smin),
                 static_cast<unsigned short>(smax), RC_NULL_AREA, cfg.walkableClimb);
     }
@@ -268,6 +280,11 @@ std::vector<unsigned char> NavMeshBaker::Bake(const std::vector<NavBox>& walkabl
   for (const NavBox& box : obstacles) Grow(&bounds, box, false);
   // Headroom over the highest top, so its spans are seen as open ground.
   bounds.max.y += settings_.agentHeight;
+
+  // Sized before the navigation library converts it to whole cells.
+  const double cells = NavBuildSettings::GridCells(static_cast<double>(bounds.max.x) - bounds.min.x,
+                                                  static_cast<double>(bounds.max.z) - bounds.min.z, s.cellSize);
+  if (!(cells <= static_cast<double>(NavBuildSettings::kMostGridCells))) return {};
 
   rcContext ctx(false);
   const rcConfig cfg = ConfigFor(settings_, bounds);

@@ -6,10 +6,12 @@
 #include <DetourNavMeshQuery.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <glm/gtc/constants.hpp>
 #include <limits>
+#include <mutex>
 
 #include "platform/core/engine.h"
 #include "platform/nav/nav_agent.h"
@@ -40,6 +42,48 @@ struct QueryFree {
 struct CrowdFree {
   void operator()(dtCrowd* p) const { dtFreeCrowd(p); }
 };
+
+// The last mesh baked in this process and what it was baked from. Every level plays on the same
+// arena, so each scene load after the first (the next level, a restart, the next match of a
+// run) takes its mesh from here instead of baking it again. Inputs are compared bit for bit:
+// the same bits in give the same bits out.
+class LastBake {
+ public:
+  std::vector<unsigned char> Bake(const std::vector<NavBox>& walkable,
+                                  const std::vector<NavBox>& obstacles,
+                                  const NavBuildSettings& settings) {
+    static_assert(sizeof(NavBox) == 10 * sizeof(float), "a box is ten floats, no padding");
+    static_assert(sizeof(NavBuildSettings) == 14 * sizeof(float), "no padding in the settings");
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!baked_ || !Same(walkable, walkable_) || !Same(obstacles, obstacles_) ||
+        std::memcmp(&settings, &settings_, sizeof settings) != 0) {
+      tile_ = NavMeshBaker(settings).Bake(walkable, obstacles);
+      baked_ = true;
+      walkable_ = walkable;
+      obstacles_ = obstacles;
+      settings_ = settings;
+    }
+    return tile_;
+  }
+
+ private:
+  static bool Same(const std::vector<NavBox>& a, const std::vector<NavBox>& b) {
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(NavBox)) == 0);
+  }
+
+  std::mutex mutex_;
+  std::vector<NavBox> walkable_;
+  std::vector<NavBox> obstacles_;
+  NavBuildSettings settings_;
+  std::vector<unsigned char> tile_;
+  bool baked_ = false;
+};
+
+LastBake& Baked() {
+  static LastBake last;
+  return last;
+}
 
 const float* Ptr(const Vec3& v) { return &v.x; }
 float* Ptr(Vec3& v) { return &v.x; }
@@ -106,10 +150,11 @@ bool NavWorld::Build(const std::vector<NavBox>& walkable, const std::vector<NavB
     agent->stage_ = NavAgent::Stage::FollowingPath;
   }
   impl_ = std::make_unique<Impl>();
+  meshSerial_ = 0;
   settings_ = settings;
   settings_.maxAgents = std::max(1, settings_.maxAgents);
 
-  const std::vector<unsigned char> tile = NavMeshBaker(settings_).Bake(walkable, obstacles);
+  const std::vector<unsigned char> tile = Baked().Bake(walkable, obstacles, settings_);
   if (tile.empty()) return false;
 
   std::unique_ptr<dtNavMesh, NavMeshFree> mesh(dtAllocNavMesh());
@@ -137,6 +182,8 @@ bool NavWorld::Build(const std::vector<NavBox>& walkable, const std::vector<NavB
   impl_->searchHeight = settings_.agentHeight;
   impl_->mesh = std::move(mesh);
   impl_->query = std::move(query);
+  static std::atomic<std::uint64_t> meshesBuilt{0};
+  meshSerial_ = ++meshesBuilt;
   impl_->crowd = std::move(crowd);
   return true;
 }
@@ -298,16 +345,26 @@ void NavWorld::Leave(NavAgent& agent) {
 }
 
 bool NavWorld::ProjectDestination(NavAgent& agent) {
-  dtPolyRef ref = 0;
-  Vec3 onMesh(0.0f);
-  if (!built() ||
-      !impl_->Nearest(agent.requested_, impl_->Everywhere(agent.requested_), &ref, &onMesh)) {
+  NavAgent::Projection& last = agent.lastProjection_;
+  const bool again = built() && last.mesh == meshSerial_ &&
+                     std::memcmp(&last.requested, &agent.requested_, sizeof(Vec3)) == 0;
+  if (!again) {
+    dtPolyRef ref = 0;
+    Vec3 onMesh(0.0f);
+    last.mesh = built() ? meshSerial_ : 0;
+    last.requested = agent.requested_;
+    last.placed = built() && impl_->Nearest(agent.requested_, impl_->Everywhere(agent.requested_),
+                                            &ref, &onMesh);
+    last.destination = onMesh;
+    last.poly = ref;
+  }
+  if (!last.placed) {
     agent.destination_ = agent.requested_;
     agent.destinationPlaced_ = false;
     return false;
   }
-  agent.destination_ = onMesh;
-  agent.destinationPoly_ = ref;
+  agent.destination_ = last.destination;
+  agent.destinationPoly_ = last.poly;
   agent.destinationPlaced_ = true;
   return true;
 }

@@ -26,6 +26,13 @@ struct NavBox {
 
 /// How the mesh is baked and how many agents it carries.
 struct NavBuildSettings {
+  /// The largest grid a bake takes on [cells]: past it Build fails.
+  static constexpr long long kMostGridCells = 1LL << 21;
+  /// The cells of the grid over walkable ground `width` × `depth` [world units] in cells of
+  /// `cellSize` [world units], as a double so that any size can be compared with the bound.
+  static double GridCells(double width, double depth, double cellSize) {
+    return (width / cellSize + 1.0) * (depth / cellSize + 1.0);
+  }
   float cellSize = 0.1f;          ///< Horizontal voxel size [world units].
   float cellHeight = 0.1f;        ///< Vertical voxel size [world units].
   float agentRadius = 0.5f;       ///< The mesh keeps this far from walls and edges [world units].
@@ -97,6 +104,8 @@ class NavWorld {
 
   Engine& engine_;
   NavBuildSettings settings_;
+  // Which mesh this is among every mesh built in the process; 0 while none is.
+  std::uint64_t meshSerial_ = 0;
   std::vector<NavAgent*> agents_;
   std::unique_ptr<Impl> impl_;
 };

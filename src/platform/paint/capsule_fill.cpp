@@ -2,7 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/render/render_texture.h"
 
@@ -72,6 +78,19 @@ bool CentresWithin(float lo, float hi, int count, int* first, int* last) {
   return true;
 }
 
+// One row's span of texels set to the colour, four at a time where the processor can.
+void FillSpan(Color32* first, std::size_t count, Color32 color) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  std::uint32_t texel;
+  static_assert(sizeof texel == sizeof color);
+  std::memcpy(&texel, &color, sizeof texel);
+  const __m128i four = _mm_set1_epi32(static_cast<int>(texel));
+  for (; i + 4 <= count; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(first + i), four);
+#endif
+  for (; i < count; ++i) first[i] = color;
+}
+
 }  // namespace
 
 void FillCapsule(RenderTexture& surface, const FloorArea& area, Vec2 from, Vec2 to, float radius,
@@ -108,8 +127,8 @@ void FillCapsule(RenderTexture& surface, const FloorArea& area, Vec2 from, Vec2 
     if (!CentresWithin((span.lo - area.minX) * kx, (span.hi - area.minX) * kx, width, &first,
                        &last))
       continue;
-    const auto rowStart = pixels.begin() + static_cast<std::ptrdiff_t>(row) * width;
-    std::fill(rowStart + first, rowStart + last + 1, color);
+    FillSpan(pixels.data() + static_cast<std::size_t>(row) * width + first,
+             static_cast<std::size_t>(last - first + 1), color);
   }
   surface.MarkRowsChanged(rowFirst, rowLast + 1);
 }

@@ -8,7 +8,7 @@ class CapsuleCollider : public Collider {
  public:
   explicit CapsuleCollider(float radius = 0.5f, float height = 2.0f, int axis = 1,
                            Vec3 centre = Vec3(0.0f))
-      : radius(radius), height(height), axis(axis), centre(centre) {}
+      : Collider(centre), radius(radius), height(height), axis(axis) {}
 
   /// Radius before the object's scale; the larger scale across the axis applies [world units].
   float radius;
@@ -16,8 +16,6 @@ class CapsuleCollider : public Collider {
   float height;
   /// Local axis the capsule lies along: 0 = x, 1 = y, 2 = z.
   int axis;
-  /// Centre in the object's local space [world units].
-  Vec3 centre;
 
   ColliderShape shape() const override;
 };

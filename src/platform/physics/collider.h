@@ -11,6 +11,9 @@ class Body;
 
 class Collider : public Component {
  public:
+  /// Centre of the volume in the object's local space [world units].
+  Vec3 centre{0.0f};
+
   /// A trigger pushes nothing; it only reports contacts that begin.
   bool isTrigger() const { return trigger_; }
   /// Takes effect from the next physics step (a trigger made solid starts pushing).
@@ -21,6 +24,8 @@ class Collider : public Component {
   virtual ColliderShape shape() const = 0;
 
  protected:
+  Collider() = default;
+  explicit Collider(Vec3 centre) : centre(centre) {}
   void OnAttached() override;
   void OnDetached() override;
 

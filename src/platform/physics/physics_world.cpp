@@ -5,10 +5,15 @@
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <stdexcept>
 #include <tuple>
@@ -41,6 +46,9 @@ constexpr float kBoxMargin = 0.04f;
 constexpr float kMinExtent = 0.0001f;
 // The farthest a ray looks when asked for an endless one [world units].
 constexpr float kLongestRay = 1.0e6f;
+// Contact manifolds and pair algorithms Bullet keeps ready in its pools.
+constexpr int kPooledManifolds = 512;
+constexpr int kPooledAlgorithms = 512;
 // Friction of every body's surfaces: Bullet's own default, which every static collider keeps.
 constexpr float kBodyFriction = 0.5f;
 
@@ -98,13 +106,6 @@ struct PhysicsWorld::Simulation {
     bool operator==(const ShapeKey&) const = default;
   };
 
-  struct CachedPose;
-  // Where an object's pose entry was last found; valid only within one generation of the cache.
-  struct PoseHint {
-    CachedPose* entry = nullptr;
-    std::uint64_t generation = 0;
-  };
-
   struct ColliderRecord {
     Collider* collider = nullptr;
     Simulation* sim = nullptr;
@@ -122,7 +123,12 @@ struct PhysicsWorld::Simulation {
     // The pose version and centre the Bullet world last took.
     std::uint64_t syncedVersion = 0;
     Vec3 syncedCentre{0.0f};
-    PoseHint pose;
+    // The collider's object in the pose table.
+    int node = -1;
+    // attachedBody() and its record, as last looked up (see Lookups).
+    Body* attached = nullptr;
+    BodyRecord* attachedRecord = nullptr;
+    std::uint64_t lookedUpAt = 0;
   };
 
   struct BodyRecord {
@@ -140,11 +146,15 @@ struct PhysicsWorld::Simulation {
     // The compound's children, index for index.
     std::vector<ColliderRecord*> children;
     std::uint64_t syncedVersion = 0;
-    PoseHint pose;
+    int node = -1;
   };
 
   struct JointRecord {
     Joint* joint = nullptr;
+    int node = -1;
+    // The body on the joint's own object, as last looked up (see Lookups).
+    Body* ownBody = nullptr;
+    std::uint64_t lookedUpAt = 0;
     std::unique_ptr<btConeTwistConstraint> constraint;
     bool inWorld = false;
     bool acting = false;
@@ -174,7 +184,7 @@ struct PhysicsWorld::Simulation {
     Body* secondBody = nullptr;
   };
 
-  Simulation() {
+  explicit Simulation(Engine& e) : engine(e) {
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
     filter.sim = this;
     world.setGravity(ToBt(PhysicsWorld::kGravity));
@@ -194,6 +204,11 @@ struct PhysicsWorld::Simulation {
   }
 
   // --- Bookkeeping ----------------------------------------------------------------------
+
+  void NoteStructureChange() {
+    structureChanged = true;
+    ++structureVersion;
+  }
 
   static bool CreatedBefore(const ColliderRecord& a, const ColliderRecord& b) {
     return std::tie(a.serial, a.sequence) < std::tie(b.serial, b.sequence);
@@ -232,6 +247,8 @@ struct PhysicsWorld::Simulation {
   }
 
   bool Linked(const BodyRecord* a, const BodyRecord* b) const {
+    // The pair rule asks at every pair the broadphase meets; mostly no joint acts at all.
+    if (!plain && actingJoints == 0) return false;
     for (const auto& j : joints)
       if (j->acting && ((j->own == a && j->other == b) || (j->own == b && j->other == a)))
         return true;
@@ -277,7 +294,7 @@ struct PhysicsWorld::Simulation {
 
   ShapeKey KeyOf(ColliderRecord& c) {
     const ColliderShape s = c.collider->shape();
-    const Vec3 scale = glm::abs(PoseEntry(c.collider->object(), &c.pose).pose.scale);
+    const Vec3 scale = glm::abs(NodeAt(c.node).pose.scale);
     ShapeKey key;
     key.kind = s.kind;
     key.axis = 0;
@@ -320,10 +337,12 @@ struct PhysicsWorld::Simulation {
     return nullptr;
   }
 
-  // An object's placement in the world, worked out the way Transform does it (so the numbers are
-  // the same to the bit) but kept from pass to pass: it is worked out again only when the
-  // object's local placement or anything above it changed. The queries of one frame mostly find
-  // nothing moved.
+  // The placement in the world of every object the Bullet world takes a pose from (a body's, a
+  // collider's, a joint's, and every object above them), worked out the way Transform does it
+  // (so the numbers are the same to the bit) and kept in one table, parents before children.
+  // At each pass every entry compares its object's local placement with the one it was worked
+  // out from, and works the world placement out again only when that or anything above it
+  // changed; the version then grows, which is how bodies and colliders tell what moved.
   struct WorldPose {
     Mat4 matrix{1.0f};
     Vec3 position{0.0f};
@@ -331,91 +350,149 @@ struct PhysicsWorld::Simulation {
     Vec3 scale{1.0f};
   };
 
-  struct CachedPose {
-    WorldPose pose;
+  struct PoseNode {
     const Object* object = nullptr;
+    const Transform* transform = nullptr;
+    // The parent's entry; -1 at the top level.
+    int above = -1;
+    // What the world placement was worked out from: the parent (which changes only with the
+    // hierarchy, when the table is made again), its entry's version and the local placement.
     const Object* parent = nullptr;
-    // The parent's entry, looked up without hashing while the parent stays the same.
-    CachedPose* above = nullptr;
+    std::uint64_t parentVersion = 0;
     Vec3 localPosition{0.0f};
     Quat localRotation = IdentityRotation();
     Vec3 localScale{1.0f};
+    WorldPose pose;
+    // 0: never worked out.
     std::uint64_t version = 0;
-    std::uint64_t parentVersion = 0;
-    std::uint64_t pass = 0;
   };
 
-  const CachedPose& PoseEntry(const Object& object, PoseHint* hint = nullptr) {
-    CachedPose* c = nullptr;
-    bool fresh = false;
-    if (hint && hint->entry && hint->generation == poseGeneration && hint->entry->object == &object) {
-      c = hint->entry;
-    } else {
-      auto [it, inserted] = poses.try_emplace(&object);
-      c = &it->second;
-      c->object = &object;
-      fresh = inserted;
-      if (hint) *hint = {c, poseGeneration};
-    }
-    if (!fresh && c->pass == pass) return *c;
-    const Object* parent = object.parent();
-    const CachedPose* above = nullptr;
-    if (parent) {
-      PoseHint up{c->above, poseGeneration};
-      above = &PoseEntry(*parent, &up);
-      c->above = up.entry;
-    }
-    const Transform& t = object.transform();
-    const bool same = !fresh && c->parent == parent &&
-                      (!above || c->parentVersion == above->version) &&
-                      c->localPosition == t.localPosition && c->localRotation == t.localRotation &&
-                      c->localScale == t.localScale;
-    c->pass = pass;
-    if (same) return *c;
-    const Mat4 local = glm::translate(Mat4(1.0f), t.localPosition) * glm::mat4_cast(t.localRotation) *
-                       glm::scale(Mat4(1.0f), t.localScale);
-    WorldPose& w = c->pose;
-    if (above) {
-      const WorldPose& p = above->pose;
-      w.matrix = p.matrix * local;
-      w.position = Vec3(p.matrix * glm::vec4(t.localPosition, 1.0f));
-      w.rotation = glm::normalize(p.rotation * t.localRotation);
-      w.scale = p.scale * t.localScale;
-    } else {
-      w.matrix = local;
-      w.position = t.localPosition;
-      w.rotation = t.localRotation;
-      w.scale = t.localScale;
-    }
-    c->parent = parent;
-    c->parentVersion = above ? above->version : 0;
-    c->localPosition = t.localPosition;
-    c->localRotation = t.localRotation;
-    c->localScale = t.localScale;
-    c->version = ++poseVersions;
-    return *c;
+  // The table lists the objects of the records there are now, under the hierarchy as it is
+  // now; it is made again when either changes. Entries of objects that stay keep what they
+  // were worked out from.
+  bool PoseTableStale() const {
+    return posesListedAt != structureVersion || posesTreeAt != engine.treeVersion();
   }
 
-  const WorldPose& PoseOf(const Object& object) { return PoseEntry(object).pose; }
+  int Listed(const Object& object, std::unordered_map<const Object*, int>& index,
+             std::unordered_map<const Object*, PoseNode>& kept) {
+    if (auto it = index.find(&object); it != index.end()) return it->second;
+    const int above = object.parent() ? Listed(*object.parent(), index, kept) : -1;
+    PoseNode node;
+    if (auto it = kept.find(&object); it != kept.end()) node = it->second;
+    node.object = &object;
+    node.transform = &object.transform();
+    node.above = above;
+    // Under another parent the world placement is worked out again.
+    if (node.parent != object.parent()) node.version = 0;
+    poseNodes.push_back(node);
+    const int at = static_cast<int>(poseNodes.size()) - 1;
+    index.emplace(&object, at);
+    return at;
+  }
 
-  // Transforms may have changed since the last pass. Objects long gone are dropped now and then.
-  void ForgetPoses() {
-    ++pass;
-    const std::size_t live = colliders.size() + bodies.size() + joints.size();
-    if (poses.size() > 8 * live + 256) {
-      poses.clear();
-      ++poseGeneration;
+  void ListPoses() {
+    // Objects are compared by address only: one destroyed since the last listing may share its
+    // address with a new one, whose entry then starts from the old numbers and is worked out
+    // again at once unless its local placement and parent are the same too, which gives the
+    // same world placement anyway.
+    std::unordered_map<const Object*, PoseNode> kept;
+    for (const PoseNode& n : poseNodes) kept.emplace(n.object, n);
+    poseNodes.clear();
+    std::unordered_map<const Object*, int> index;
+    for (auto& b : bodies) b->node = Listed(b->body->object(), index, kept);
+    for (auto& c : colliders) c->node = Listed(c->collider->object(), index, kept);
+    for (auto& j : joints) j->node = Listed(j->joint->object(), index, kept);
+    posesListedAt = structureVersion;
+    posesTreeAt = engine.treeVersion();
+  }
+
+  // Whether the transform still holds the local placement the entry was worked out from, compared
+  // as numbers are (0 and -0 are the same, NaN is never the same), all ten at once.
+  static bool SamePlacement(const PoseNode& n, const Transform& t) {
+    const Vec3& p = t.localPosition;
+    const Quat& r = t.localRotation;
+    const Vec3& s = t.localScale;
+#if defined(__SSE2__)
+    const __m128 a = _mm_cmpeq_ps(_mm_setr_ps(p.x, p.y, p.z, r.x),
+                                  _mm_setr_ps(n.localPosition.x, n.localPosition.y,
+                                              n.localPosition.z, n.localRotation.x));
+    const __m128 b = _mm_cmpeq_ps(_mm_setr_ps(r.y, r.z, r.w, s.x),
+                                  _mm_setr_ps(n.localRotation.y, n.localRotation.z,
+                                              n.localRotation.w, n.localScale.x));
+    const __m128 c = _mm_cmpeq_ps(_mm_setr_ps(s.y, s.z, s.z, s.z),
+                                  _mm_setr_ps(n.localScale.y, n.localScale.z, n.localScale.z,
+                                              n.localScale.z));
+    return _mm_movemask_ps(_mm_and_ps(_mm_and_ps(a, b), c)) == 0xF;
+#else
+    return n.localPosition == p && n.localRotation == r && n.localScale == s;
+#endif
+  }
+
+  // A pass: the poses as the transforms hold them now.
+  void ReadPoses() {
+    if (PoseTableStale()) ListPoses();
+    if (plain) {
+      ReadPosesAfresh();
+      return;
+    }
+    for (PoseNode& n : poseNodes) {
+      const PoseNode* above = n.above >= 0 ? &poseNodes[static_cast<std::size_t>(n.above)] : nullptr;
+      const Transform& t = *n.transform;
+      const bool same = n.version != 0 && (!above || n.parentVersion == above->version) &&
+                        SamePlacement(n, t);
+      if (same) continue;
+      const Mat4 local = glm::translate(Mat4(1.0f), t.localPosition) *
+                         glm::mat4_cast(t.localRotation) * glm::scale(Mat4(1.0f), t.localScale);
+      WorldPose& w = n.pose;
+      if (above) {
+        const WorldPose& p = above->pose;
+        w.matrix = p.matrix * local;
+        w.position = Vec3(p.matrix * glm::vec4(t.localPosition, 1.0f));
+        w.rotation = glm::normalize(p.rotation * t.localRotation);
+        w.scale = p.scale * t.localScale;
+      } else {
+        w.matrix = local;
+        w.position = t.localPosition;
+        w.rotation = t.localRotation;
+        w.scale = t.localScale;
+      }
+      n.parent = n.object->parent();
+      n.parentVersion = above ? above->version : 0;
+      n.localPosition = t.localPosition;
+      n.localRotation = t.localRotation;
+      n.localScale = t.localScale;
+      n.version = ++poseVersions;
     }
   }
 
-  btTransform BodyPose(BodyRecord& body) {
-    const WorldPose& w = PoseEntry(body.body->object(), &body.pose).pose;
+  // The plain path: every pose from the transform's own arithmetic, each counting as moved.
+  void ReadPosesAfresh() {
+    for (PoseNode& n : poseNodes) {
+      const Transform& t = n.object->transform();
+      n.pose.matrix = t.LocalToWorld();
+      n.pose.position = t.Position();
+      n.pose.rotation = t.Rotation();
+      n.pose.scale = t.LossyScale();
+      n.parent = n.object->parent();
+      n.parentVersion = n.above >= 0 ? NodeAt(n.above).version : 0;
+      n.localPosition = t.localPosition;
+      n.localRotation = t.localRotation;
+      n.localScale = t.localScale;
+      n.version = ++poseVersions;
+    }
+  }
+
+  const PoseNode& NodeAt(int node) const { return poseNodes[static_cast<std::size_t>(node)]; }
+
+  btTransform BodyPose(const BodyRecord& body) const {
+    const WorldPose& w = NodeAt(body.node).pose;
     return Pose(w.position, w.rotation);
   }
 
-  btTransform ColliderPose(ColliderRecord& c) {
-    const WorldPose& w = PoseEntry(c.collider->object(), &c.pose).pose;
-    return Pose(Vec3(w.matrix * glm::vec4(c.collider->shape().centre, 1.0f)), w.rotation);
+  btTransform ColliderPose(const ColliderRecord& c) const {
+    const WorldPose& w = NodeAt(c.node).pose;
+    return Pose(Vec3(w.matrix * glm::vec4(c.collider->centre, 1.0f)), w.rotation);
   }
 
   // --- Joining and leaving the Bullet world ---------------------------------------------
@@ -433,12 +510,14 @@ struct PhysicsWorld::Simulation {
     object.forceActivationState(DISABLE_DEACTIVATION);
     world.addCollisionObject(&object, kAllGroups, kAllGroups);
     c.standaloneInWorld = true;
+    ++worldVersion;
   }
 
   void RemoveStandalone(ColliderRecord& c) {
     if (!c.standaloneInWorld) return;
     world.removeCollisionObject(c.standalone.get());
     c.standaloneInWorld = false;
+    ++worldVersion;
   }
 
   void RemoveConstraint(JointRecord& j) {
@@ -453,6 +532,7 @@ struct PhysicsWorld::Simulation {
     if (!b.inWorld) return;
     world.removeRigidBody(b.rigid.get());
     b.inWorld = false;
+    ++worldVersion;
   }
 
   void ClearCompound(BodyRecord& b) {
@@ -511,18 +591,20 @@ struct PhysicsWorld::Simulation {
     if (!s.useGravity) rigid.setGravity(btVector3(0, 0, 0));
     rigid.forceActivationState(DISABLE_DEACTIVATION);
     b.inWorld = true;
+    ++worldVersion;
   }
 
   // The joint's frame in the world: at its object, the twist axis along the frame's x.
-  btTransform JointFrame(const Joint& joint) {
-    const WorldPose& w = PoseOf(joint.object());
+  btTransform JointFrame(const JointRecord& j) const {
+    const Joint& joint = *j.joint;
+    const WorldPose& w = NodeAt(j.node).pose;
     Vec3 axis = NormalizedOrZero(joint.settings().twistAxis);
     if (axis == Vec3(0.0f)) axis = kWorldRight;
     return Pose(w.position, w.rotation * FromTo(kWorldRight, axis));
   }
 
   void StartJoint(JointRecord& j) {
-    const btTransform frame = JointFrame(*j.joint);
+    const btTransform frame = JointFrame(j);
     const btTransform inOwn = BodyPose(*j.own).inverse() * frame;
     btRigidBody& other = j.other ? *j.other->rigid : btTypedConstraint::getFixedBody();
     const btTransform inOther = j.other ? BodyPose(*j.other).inverse() * frame : frame;
@@ -541,14 +623,27 @@ struct PhysicsWorld::Simulation {
     bool trigger = false;
   };
 
-  Desire Want(const ColliderRecord& c) {
+  // What a look-up along the hierarchy depends on: the objects' parents and components (the
+  // engine's activity version) and the records there are (the structure version).
+  bool LookedUpNow(std::uint64_t& at) {
+    const std::uint64_t now = engine.activityVersion() + structureVersion;
+    if (!plain && at == now) return true;
+    at = now;
+    return false;
+  }
+
+  Desire Want(ColliderRecord& c) {
     Desire d;
     const Collider& collider = *c.collider;
     d.layer = collider.object().layer();
     d.trigger = collider.isTrigger();
     if (!collider.IsActiveAndEnabled()) return d;
-    if (Body* body = collider.attachedBody()) {
-      BodyRecord* record = Find(body);
+    if (!LookedUpNow(c.lookedUpAt)) {
+      c.attached = collider.attachedBody();
+      c.attachedRecord = c.attached ? Find(c.attached) : nullptr;
+    }
+    if (c.attached) {
+      BodyRecord* record = c.attachedRecord;
       if (!record || !record->wantParticipating) return d;
       d.body = record;
     }
@@ -602,8 +697,8 @@ struct PhysicsWorld::Simulation {
   // so the pair between the two limbs is made again under the new rule.
   void RefreshJoints() {
     for (auto& j : joints) {
-      Body* ownBody = j->joint->object().GetComponent<Body>();
-      BodyRecord* own = Find(ownBody);
+      if (!LookedUpNow(j->lookedUpAt)) j->ownBody = j->joint->object().GetComponent<Body>();
+      BodyRecord* own = Find(j->ownBody);
       const Body* connected = j->joint->settings().connectedBody;
       BodyRecord* other = Find(connected);
       const bool acting = j->joint->IsActiveAndEnabled() && own && own->wantParticipating &&
@@ -622,12 +717,18 @@ struct PhysicsWorld::Simulation {
       j->own = own;
       j->other = other;
     }
+    CountActingJoints();
+  }
+
+  void CountActingJoints() {
+    actingJoints = std::count_if(joints.begin(), joints.end(), [](const auto& j) { return j->acting; });
   }
 
   void Refresh() {
     const bool everything = matrixChanged;
     matrixChanged = false;
     structureChanged = false;
+    placementsMoved = true;
     std::vector<std::unique_ptr<btCollisionShape>> retired;
     RefreshBodies(everything);
     RefreshColliders(everything, retired);
@@ -649,7 +750,7 @@ struct PhysicsWorld::Simulation {
   void SyncPoses(bool betweenSteps) {
     for (auto& b : bodies) {
       if (!b->inWorld) continue;
-      const CachedPose& bodyPose = PoseEntry(b->body->object(), &b->pose);
+      const PoseNode& bodyPose = NodeAt(b->node);
       const bool bodyStill = betweenSteps && bodyPose.version == b->syncedVersion;
       b->syncedVersion = bodyPose.version;
       bool childrenStill = true;
@@ -679,8 +780,8 @@ struct PhysicsWorld::Simulation {
 
   // Whether a collider's object and centre are where the last pass left them; notes them now.
   bool Still(ColliderRecord& c) {
-    const std::uint64_t version = PoseEntry(c.collider->object(), &c.pose).version;
-    const Vec3 centre = c.collider->shape().centre;
+    const std::uint64_t version = NodeAt(c.node).version;
+    const Vec3 centre = c.collider->centre;
     const bool still = version == c.syncedVersion && centre == c.syncedCentre;
     c.syncedVersion = version;
     c.syncedCentre = centre;
@@ -689,11 +790,20 @@ struct PhysicsWorld::Simulation {
 
   // Something joined, left or started taking part again since the Bullet world was last made to
   // match the scene; layers and trigger flags the queries read from the scene directly.
-  bool NeedsRefresh() const {
+  // The answer stands until activity changes or a refresh moves things.
+  bool NeedsRefresh() {
     if (structureChanged || matrixChanged) return true;
+    if (!plain && participationCheckedAt == engine.activityVersion() && !placementsMoved)
+      return participationDiffers;
+    participationDiffers = false;
     for (const auto& c : colliders)
-      if (c->collider->IsActiveAndEnabled() != (c->placement != Placement::None)) return true;
-    return false;
+      if (c->collider->IsActiveAndEnabled() != (c->placement != Placement::None)) {
+        participationDiffers = true;
+        break;
+      }
+    participationCheckedAt = engine.activityVersion();
+    placementsMoved = false;
+    return participationDiffers;
   }
 
   // --- The step -------------------------------------------------------------------------
@@ -727,6 +837,19 @@ struct PhysicsWorld::Simulation {
 
   // Dynamic bodies write their pose back, parents before children, so a child's world pose is
   // not shifted again by its parent's move.
+  // The bounds of what a step moved, in the world's order, as bringing every bound up to date
+  // would take them: only dynamic bodies move in a step, and a bound that is already up to date
+  // changes nothing in the broadphase when it is brought up to date again.
+  void UpdateMovedBounds() {
+    if (plain) {
+      world.updateAabbs();
+      return;
+    }
+    const btCollisionObjectArray& objects = world.getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i)
+      if (!objects[i]->isStaticOrKinematicObject()) world.updateSingleAabb(objects[i]);
+  }
+
   void PullMotion() {
     std::vector<std::pair<int, BodyRecord*>> order;
     for (auto& b : bodies) {
@@ -809,15 +932,15 @@ struct PhysicsWorld::Simulation {
   }
 
   void Step(float seconds) {
-    ForgetPoses();
+    stillTaken = false;
+    ReadPoses();
     Refresh();
     SyncPoses(false);
     PushMotion();
     world.stepSimulation(seconds, 0);
     PullMotion();
-    ForgetPoses();
     // The step found its contacts before moving the bodies; queries start from where they are.
-    world.updateAabbs();
+    UpdateMovedBounds();
     const std::vector<Beginning> begun = DiffTouches(CollectTouches());
     for (const Beginning& b : begun) {
       Tell(*b.first, b.firstBody, *b.second);
@@ -828,9 +951,15 @@ struct PhysicsWorld::Simulation {
   // --- Queries --------------------------------------------------------------------------
 
   void PrepareQuery() {
-    ForgetPoses();
+    // Held still, the scene was taken over by the first query and has not changed since; what
+    // the engine sees change (activity, layers, the hierarchy, records) still counts.
+    const std::uint64_t seen = engine.activityVersion() + structureVersion;
+    if (stillHolds > 0 && stillTaken && stillSeen == seen && !plain) return;
+    ReadPoses();
     if (NeedsRefresh()) Refresh();
     SyncPoses(true);
+    stillTaken = stillHolds > 0;
+    stillSeen = engine.activityVersion() + structureVersion;
   }
 
   static bool Accepts(const ColliderRecord* c, std::uint32_t layerMask, bool hitTriggers) {
@@ -877,6 +1006,48 @@ struct PhysicsWorld::Simulation {
     }
   };
 
+  // The Bullet objects in the world that hold a collider on each layer, as the objects' layers
+  // are now; listed again when what is in the world or any activity or layer changes.
+  void ListOnLayers() {
+    const std::uint64_t activity = engine.activityVersion();
+    if (onLayersAt == worldVersion && onLayersActivity == activity &&
+        onLayersStructure == structureVersion)
+      return;
+    for (auto& list : onLayers) list.clear();
+    const auto add = [this](int layer, btCollisionObject* object) {
+      auto& list = onLayers[static_cast<std::size_t>(layer)];
+      if (list.empty() || list.back() != object) list.push_back(object);
+    };
+    for (auto& b : bodies)
+      if (b->inWorld)
+        for (const ColliderRecord* child : b->children) add(child->collider->object().layer(), b->rigid.get());
+    for (auto& c : colliders)
+      if (c->standaloneInWorld) add(c->collider->object().layer(), c->standalone.get());
+    onLayersAt = worldVersion;
+    onLayersActivity = activity;
+    onLayersStructure = structureVersion;
+  }
+
+  // Every collider the sphere meets, as the broadphase would find them: only objects whose
+  // bounds meet the sphere's can touch it, and each is tested as Bullet's own sphere test does.
+  void OverlapOnLayers(btCollisionObject& probe, SphereProbe& callback) {
+    ListOnLayers();
+    btVector3 lo, hi;
+    probe.getCollisionShape()->getAabb(probe.getWorldTransform(), lo, hi);
+    tested.clear();
+    for (std::uint32_t layers = callback.layerMask; layers; layers &= layers - 1) {
+      for (btCollisionObject* object : onLayers[static_cast<std::size_t>(std::countr_zero(layers))]) {
+        const btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+        if (!TestAabbAgainstAabb2(lo, hi, proxy->m_aabbMin, proxy->m_aabbMax)) continue;
+        // A body with colliders on two of the layers asked for is tested once.
+        if (std::find(tested.begin(), tested.end(), object) != tested.end()) continue;
+        tested.push_back(object);
+        if (!callback.needsCollision(const_cast<btBroadphaseProxy*>(proxy))) continue;
+        world.contactPairTest(&probe, object, callback);
+      }
+    }
+  }
+
   std::vector<ColliderRecord*> Overlap(Vec3 centre, float radius, std::uint32_t layerMask,
                                        bool hitTriggers, bool stopAtFirst) {
     PrepareQuery();
@@ -889,7 +1060,10 @@ struct PhysicsWorld::Simulation {
     callback.layerMask = layerMask;
     callback.hitTriggers = hitTriggers;
     callback.stopAtFirst = stopAtFirst;
-    world.contactTest(&probe, callback);
+    if (plain)
+      world.contactTest(&probe, callback);
+    else
+      OverlapOnLayers(probe, callback);
     std::vector<ColliderRecord*> found = std::move(callback.found);
     std::sort(found.begin(), found.end(),
               [](const ColliderRecord* x, const ColliderRecord* y) { return CreatedBefore(*x, *y); });
@@ -948,7 +1122,18 @@ struct PhysicsWorld::Simulation {
 
   // --- State ----------------------------------------------------------------------------
 
-  btDefaultCollisionConfiguration config;
+  // Bullet's pools hold 4096 contact manifolds and as many pair algorithms, several megabytes
+  // written through at every scene load; an arena keeps a few dozen pairs, and a pool that runs
+  // out takes more from the heap, so a smaller one changes nothing but the load time.
+  static btDefaultCollisionConstructionInfo PoolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = kPooledManifolds;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = kPooledAlgorithms;
+    return info;
+  }
+
+  Engine& engine;
+  btDefaultCollisionConfiguration config{PoolSizes()};
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
@@ -958,15 +1143,39 @@ struct PhysicsWorld::Simulation {
   std::array<std::uint32_t, 32> layerMasks{};
   bool matrixChanged = false;
   bool structureChanged = false;
-  std::unordered_map<const Object*, CachedPose> poses;
-  std::uint64_t pass = 0;
+  // Grows whenever a body, collider or joint joins or leaves.
+  std::uint64_t structureVersion = 1;
+  // Grows whenever a Bullet object joins or leaves the world.
+  std::uint64_t worldVersion = 1;
+  // ListOnLayers' lists and what they were made from.
+  std::array<std::vector<btCollisionObject*>, 32> onLayers;
+  std::uint64_t onLayersAt = 0;
+  std::uint64_t onLayersActivity = 0;
+  std::uint64_t onLayersStructure = 0;
+  std::vector<const btCollisionObject*> tested;
+  // NeedsRefresh's last answer, the activity version it was worked out at, and whether a
+  // refresh has run since.
+  bool participationDiffers = false;
+  std::uint64_t participationCheckedAt = 0;
+  bool placementsMoved = true;
+  // The plain path: nothing is remembered from pass to pass (see SetPlainSync).
+  bool plain = false;
+  // Live StillQueries, whether a query has taken the scene over since the first began or the
+  // last step, and the versions it saw then.
+  int stillHolds = 0;
+  bool stillTaken = false;
+  std::uint64_t stillSeen = 0;
+  std::vector<PoseNode> poseNodes;
+  std::uint64_t posesListedAt = 0;
+  std::uint64_t posesTreeAt = 0;
   std::uint64_t poseVersions = 0;
-  std::uint64_t poseGeneration = 0;
   std::uint64_t nextSequence = 0;
 
   std::vector<std::unique_ptr<ColliderRecord>> colliders;
   std::vector<std::unique_ptr<BodyRecord>> bodies;
   std::vector<std::unique_ptr<JointRecord>> joints;
+  // How many of them act now.
+  std::ptrdiff_t actingJoints = 0;
   std::unordered_map<const Collider*, ColliderRecord*> colliderIndex;
   std::unordered_map<const Body*, BodyRecord*> bodyIndex;
   // Pairs in contact after the previous step, by creation sequence, sorted.
@@ -975,8 +1184,9 @@ struct PhysicsWorld::Simulation {
 
 // --- PhysicsWorld ------------------------------------------------------------------------
 
-// Bodies and colliders find their world through their engine; the world needs nothing from it.
-PhysicsWorld::PhysicsWorld(Engine&) : sim_(std::make_unique<Simulation>()) {}
+// Bodies and colliders find their world through their engine; the world reads from it only when
+// the hierarchy last changed.
+PhysicsWorld::PhysicsWorld(Engine& engine) : sim_(std::make_unique<Simulation>(engine)) {}
 
 PhysicsWorld::~PhysicsWorld() = default;
 
@@ -1009,6 +1219,18 @@ bool PhysicsWorld::LayersCollide(int a, int b) const {
   return sim_->LayersCollide(a, b);
 }
 
+void PhysicsWorld::SetPlainSync(bool plain) { sim_->plain = plain; }
+
+PhysicsWorld::StillQueries::StillQueries(PhysicsWorld& world) : world_(world) {
+  ++world_.sim_->stillHolds;
+}
+
+PhysicsWorld::StillQueries::~StillQueries() {
+  if (--world_.sim_->stillHolds == 0) world_.sim_->stillTaken = false;
+}
+
+bool PhysicsWorld::plainSync() const { return sim_->plain; }
+
 bool PhysicsWorld::CheckSphere(Vec3 centre, float radius, std::uint32_t layerMask) const {
   return !sim_->Overlap(centre, radius, layerMask, queriesHitTriggers, true).empty();
 }
@@ -1027,7 +1249,7 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance,
 }
 
 void PhysicsWorld::AddBody(Body& body) {
-  sim_->structureChanged = true;
+  sim_->NoteStructureChange();
   auto record = std::make_unique<Simulation::BodyRecord>();
   record->body = &body;
   record->sequence = sim_->nextSequence++;
@@ -1041,7 +1263,7 @@ void PhysicsWorld::AddBody(Body& body) {
 }
 
 void PhysicsWorld::RemoveBody(Body& body) {
-  sim_->structureChanged = true;
+  sim_->NoteStructureChange();
   Simulation& sim = *sim_;
   Simulation::BodyRecord* record = sim.Find(&body);
   if (!record) return;
@@ -1056,6 +1278,7 @@ void PhysicsWorld::RemoveBody(Body& body) {
     j->own = nullptr;
     j->other = nullptr;
   }
+  sim.CountActingJoints();
   for (auto& j : sim.joints)
     if (j->joint->settings_.connectedBody == &body) j->joint->settings_.connectedBody = nullptr;
   for (auto& c : sim.colliders) {
@@ -1069,7 +1292,7 @@ void PhysicsWorld::RemoveBody(Body& body) {
 }
 
 void PhysicsWorld::AddCollider(Collider& collider) {
-  sim_->structureChanged = true;
+  sim_->NoteStructureChange();
   auto record = std::make_unique<Simulation::ColliderRecord>();
   record->collider = &collider;
   record->sim = sim_.get();
@@ -1080,7 +1303,7 @@ void PhysicsWorld::AddCollider(Collider& collider) {
 }
 
 void PhysicsWorld::RemoveCollider(Collider& collider) {
-  sim_->structureChanged = true;
+  sim_->NoteStructureChange();
   Simulation& sim = *sim_;
   Simulation::ColliderRecord* record = sim.Find(&collider);
   if (!record) return;
@@ -1096,14 +1319,14 @@ void PhysicsWorld::RemoveCollider(Collider& collider) {
 }
 
 void PhysicsWorld::AddJoint(Joint& joint) {
-  sim_->structureChanged = true;
+  sim_->NoteStructureChange();
   auto record = std::make_unique<Simulation::JointRecord>();
   record->joint = &joint;
   sim_->joints.push_back(std::move(record));
 }
 
 void PhysicsWorld::RemoveJoint(Joint& joint) {
-  sim_->structureChanged = true;
+  sim_->NoteStructureChange();
   Simulation& sim = *sim_;
   auto it = std::find_if(sim.joints.begin(), sim.joints.end(),
                          [&](const auto& j) { return j->joint == &joint; });
@@ -1111,6 +1334,7 @@ void PhysicsWorld::RemoveJoint(Joint& joint) {
   sim.RemoveConstraint(**it);
   if ((*it)->own) (*it)->own->dirty = true;
   sim.joints.erase(it);
+  sim.CountActingJoints();
 }
 
 }  // namespace platform

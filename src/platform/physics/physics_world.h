@@ -4,7 +4,8 @@
 //
 // The object transforms are the truth between steps. Before each step every body and collider
 // takes its pose from its object; after it, dynamic bodies write their pose back (rotation too,
-// unless frozen). Trigger-begin reports follow the step: a pair of colliders in contact now
+// unless frozen). Between steps a query first brings over what moved since the last step or
+// query. Trigger-begin reports follow the step: a pair of colliders in contact now
 // (a manifold point at distance <= 0) that was not in contact in the previous step begins, and
 // when one of the two is a trigger both sides hear of it, the trigger side first.
 #include <cstdint>
@@ -60,6 +61,30 @@ class PhysicsWorld {
   /// The nearest collider on a layer of `layerMask` along the ray, within `maxDistance`.
   bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, std::uint32_t layerMask,
                RayHit* hit = nullptr) const;
+
+  /// While one lives, its owner promises that nothing moves: no transform is written and no
+  /// collider changes shape. Queries then take the scene over once, not one by one: for a
+  /// planner that tries many ways ahead between two frames. A physics step, and any change the
+  /// engine sees (activity, layers, the hierarchy, a body or collider added or removed), still
+  /// count. The plain path ignores it.
+  class StillQueries {
+   public:
+    explicit StillQueries(PhysicsWorld& world);
+    ~StillQueries();
+    StillQueries(const StillQueries&) = delete;
+    StillQueries& operator=(const StillQueries&) = delete;
+
+   private:
+    PhysicsWorld& world_;
+  };
+
+  // --- The plain path (a reference) ----------------------------------------------------
+  /// The plain path remembers nothing from one step or query to the next: it takes every pose
+  /// afresh from the transforms, looks every body up again and brings every bound up to date.
+  /// The default path keeps what did not change. Both build the same Bullet world to the bit,
+  /// so they play the same match; the plain one is what the default one is checked against.
+  void SetPlainSync(bool plain);
+  bool plainSync() const;
 
  private:
   friend class Body;

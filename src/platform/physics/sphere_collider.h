@@ -7,12 +7,10 @@ namespace platform {
 class SphereCollider : public Collider {
  public:
   explicit SphereCollider(float radius = 0.5f, Vec3 centre = Vec3(0.0f))
-      : radius(radius), centre(centre) {}
+      : Collider(centre), radius(radius) {}
 
   /// Radius before the object's scale; the largest scale axis applies [world units].
   float radius;
-  /// Centre in the object's local space [world units].
-  Vec3 centre;
 
   ColliderShape shape() const override;
 };

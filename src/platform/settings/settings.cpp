@@ -13,6 +13,8 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/files/text_file.h"
+
 namespace platform {
 namespace {
 
@@ -21,53 +23,105 @@ namespace fs = std::filesystem;
 // Enough numbered copies for years of damaged files; past that something is badly wrong.
 constexpr int kMaxKeptCopies = 10000;
 
-struct FileText {
-  bool exists = false;
-  int error = 0;  // errno of a failed read of an existing file, 0 when it was read whole
-  std::string text;
+// What a settings file gave: the members that are whole numbers in range, the keys of the
+// others, and whether the text was one whole JSON object.
+struct ReadSettings {
+  std::map<std::string, int, std::less<>> values;
+  std::string badKeys;  // "level", "volume" ...
+  bool object = false;  // it began as a JSON object
+  bool whole = false;   // ... and ended as one, with nothing after it
 };
 
-// A missing file, or a data folder that is missing or not a folder, is a first launch: no
-// warning. Anything else that stops the read (a folder named settings.json, an I/O error)
-// makes the file unreadable.
-FileText ReadWholeFile(const fs::path& path) {
-  FileText result;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    result.exists = errno != ENOENT && errno != ENOTDIR;
-    result.error = errno;
-    return result;
-  }
-  result.exists = true;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      result.error = errno;
-      break;
-    }
-    result.text.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return result;
-}
+// Reads the top-level members of an object one by one, so that whatever was read whole before
+// a fault (a cut, a stray byte, the size bound) still counts. A member counts once the text
+// after it (a comma or the closing brace) shows that its value ended there.
+class SettingsReader : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  SettingsReader(ReadSettings& out, const Settings::Ranges& ranges) : out_(out), ranges_(ranges) {}
 
-std::optional<int> ToInt(const nlohmann::json& value) {
-  constexpr auto kMin = std::numeric_limits<int>::min();
-  constexpr auto kMax = std::numeric_limits<int>::max();
-  if (value.is_number_unsigned()) {
-    const auto v = value.get<std::uint64_t>();
-    if (v > static_cast<std::uint64_t>(kMax)) return std::nullopt;
+  bool null() override { return Scalar(std::nullopt); }
+  bool boolean(bool) override { return Scalar(std::nullopt); }
+  bool number_integer(number_integer_t v) override { return Scalar(ToInt(v)); }
+  bool number_unsigned(number_unsigned_t v) override {
+    return Scalar(v > static_cast<std::uint64_t>(std::numeric_limits<int>::max()) ? std::nullopt
+                                                                                   : ToInt(static_cast<std::int64_t>(v)));
+  }
+  bool number_float(number_float_t, const string_t&) override { return Scalar(std::nullopt); }
+  bool string(string_t&) override { return Scalar(std::nullopt); }
+  bool binary(binary_t&) override { return Scalar(std::nullopt); }
+  bool start_object(std::size_t) override { return Open(true); }
+  bool start_array(std::size_t) override { return Open(false); }
+  bool key(string_t& k) override {
+    if (depth_ == 1) {
+      Commit();
+      key_ = std::move(k);
+    }
+    return true;
+  }
+  bool end_object() override {
+    if (--depth_ == 0) {
+      Commit();
+      out_.whole = true;
+    }
+    return true;
+  }
+  bool end_array() override {
+    --depth_;
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    out_.whole = false;
+    return false;
+  }
+
+ private:
+  std::optional<int> ToInt(std::int64_t v) const {
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return std::nullopt;
+    const auto range = ranges_.find(key_);
+    if (range != ranges_.end() && (v < range->second.least || v > range->second.most)) return std::nullopt;
     return static_cast<int>(v);
   }
-  if (value.is_number_integer()) {
-    const auto v = value.get<std::int64_t>();
-    if (v < kMin || v > kMax) return std::nullopt;
-    return static_cast<int>(v);
+
+  bool Scalar(std::optional<int> value) {
+    if (depth_ == 0) return false;  // a bare value: not an object
+    if (depth_ == 1) pending_ = {true, value};
+    return true;
   }
-  return std::nullopt;
+
+  bool Open(bool object) {
+    if (depth_ == 0) {
+      if (!object || out_.object) return false;
+      out_.object = true;
+    } else if (depth_ == 1) {
+      pending_ = {true, std::nullopt};
+    }
+    ++depth_;
+    return true;
+  }
+
+  void Commit() {
+    if (!pending_.first) return;
+    if (pending_.second) {
+      out_.values.insert_or_assign(key_, *pending_.second);
+    } else {
+      out_.values.erase(key_);
+      out_.badKeys += (out_.badKeys.empty() ? "\"" : ", \"") + Excerpt(key_, 40) + "\"";
+    }
+    pending_ = {false, std::nullopt};
+  }
+
+  ReadSettings& out_;
+  const Settings::Ranges& ranges_;
+  int depth_ = 0;
+  std::string key_;
+  std::pair<bool, std::optional<int>> pending_{false, std::nullopt};  // a member read, not yet ended
+};
+
+ReadSettings ReadMembers(const std::string& text, const Settings::Ranges& ranges) {
+  ReadSettings out;
+  SettingsReader reader(out, ranges);
+  nlohmann::json::sax_parse(text, &reader);
+  return out;
 }
 
 [[noreturn]] void ThrowErrno(int error, const std::string& what, const fs::path& path) {
@@ -87,12 +141,12 @@ void WriteAll(int fd, const std::string& text, const fs::path& path) {
 }
 
 // The whole new file goes to a temporary file beside the real one and reaches the disk before
-// it takes the real one's name, so the old settings stay whole until the new ones are.
+// it takes the real one's name, so the old settings stay whole until the new ones are. It is
+// named after the real one, so each file's unfinished saves are its own.
 fs::path WriteTemporary(const fs::path& file, const std::string& text) {
-  const fs::path dir = file.parent_path();
-  std::string name = (file.string() + ".tmp-XXXXXX");
+  std::string name = file.string() + ".tmp-XXXXXX";
   const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) ThrowErrno(errno, "cannot create a temporary settings file in", dir);
+  if (fd < 0) ThrowErrno(errno, "cannot create a temporary settings file in", file.parent_path());
   const fs::path path = name;
   try {
     WriteAll(fd, text, path);
@@ -128,13 +182,15 @@ int SyncFolder(const fs::path& dir) {
 std::string ToText(const std::map<std::string, int, std::less<>>& values) {
   nlohmann::json doc = nlohmann::json::object();
   for (const auto& [key, value] : values) doc[key] = value;
-  return doc.dump(2) + "\n";
+  // A key read from a damaged file need not be UTF-8; it must not stop the save.
+  return doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
 }  // namespace
 
-Settings::Settings(std::filesystem::path dataDir, const std::string& fileName)
-    : dir_(std::move(dataDir)), file_(dir_ / fileName) {
+Settings::Settings(std::filesystem::path dataDir, Ranges ranges, const std::string& fileName)
+    : dir_(std::move(dataDir)), file_(dir_ / fileName), ranges_(std::move(ranges)) {
+  RemoveUnfinishedSaves();
   Load();
 }
 
@@ -154,55 +210,68 @@ int Settings::GetInt(std::string_view key, int fallback) const {
   return it == values_.end() ? fallback : it->second;
 }
 
-void Settings::SetInt(std::string_view key, int value) {
+bool Settings::SetInt(std::string_view key, int value) {
+  values_.insert_or_assign(std::string(key), value);
   if (badFileInPlace_ && !MoveBadFileAside()) {
-    throw std::runtime_error("cannot move the damaged settings file " + file_.string() +
-                             " aside, so it is not overwritten");
+    saveProblem_ = "the damaged settings file " + file_.string() + " cannot be moved aside, so it is not overwritten";
+    return false;
   }
-  Values next = values_;
-  next.insert_or_assign(std::string(key), value);
-  Save(next);
+  return Save(values_);
 }
 
 const std::string& Settings::Warning() const { return warning_; }
 
+const std::string& Settings::SaveProblem() const { return saveProblem_; }
+
 const std::filesystem::path& Settings::FilePath() const { return file_; }
 
+// A save killed between its temporary file and the rename leaves the temporary file behind;
+// nothing else ever reads it.
+void Settings::RemoveUnfinishedSaves() {
+  std::error_code ec;
+  const std::string prefix = file_.filename().string() + ".tmp-";
+  for (fs::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.rfind(prefix, 0) == 0 && it->is_regular_file(ec)) fs::remove(it->path(), ec);
+  }
+}
+
 void Settings::Load() {
-  const FileText file = ReadWholeFile(file_);
-  if (!file.exists) return;
-  if (file.error != 0) {
-    KeepAside(std::string("unreadable: ") + std::generic_category().message(file.error));
+  const TextFile file = TextFile::Read(file_, kMaxFileBytes);
+  switch (file.outcome) {
+    case TextFile::Outcome::Missing:
+      return;  // a first launch
+    case TextFile::Outcome::NotRegular:
+    case TextFile::Outcome::Unreadable:
+      return KeepAside(file.problem, false);
+    case TextFile::Outcome::Read:
+    case TextFile::Outcome::TooLarge:
+      break;
+  }
+  const ReadSettings read = ReadMembers(file.text, ranges_);
+  values_ = read.values;
+  if (!read.object) return KeepAside("not a JSON object", false);
+  // Whatever was read whole is written back, so that the next launch still has it.
+  const bool writeBack = !values_.empty();
+  if (file.outcome == TextFile::Outcome::TooLarge) return KeepAside(file.problem, writeBack);
+  if (!read.whole) return KeepAside("not valid JSON", writeBack);
+  if (!read.badKeys.empty()) KeepAside("not a whole number in range: " + read.badKeys, writeBack);
+}
+
+void Settings::KeepAside(const std::string& reason, bool writeBack) {
+  badFileInPlace_ = true;
+  const std::string damaged = "settings file " + file_.string() + " is damaged (" + reason + ")";
+  if (!MoveBadFileAside()) {
+    warning_ = damaged + " and could not be moved aside; bad settings read as defaults";
     return;
   }
-  Parse(file.text);
-}
-
-// Good keys of an object survive next to bad ones; anything that is not an object at all
-// leaves every setting at its default.
-void Settings::Parse(const std::string& text) {
-  const nlohmann::json doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (doc.is_discarded()) return KeepAside("not JSON");
-  if (!doc.is_object()) return KeepAside("not a JSON object");
-  std::string badKeys;
-  for (const auto& [key, value] : doc.items()) {
-    if (const auto number = ToInt(value)) {
-      values_.insert_or_assign(key, *number);
-    } else {
-      badKeys += (badKeys.empty() ? "\"" : ", \"") + key + "\"";
-    }
-  }
-  if (!badKeys.empty()) KeepAside("not a whole number in int range: " + badKeys);
-}
-
-void Settings::KeepAside(const std::string& reason) {
-  badFileInPlace_ = true;
-  if (MoveBadFileAside()) {
-    warning_ = "settings file " + file_.string() + " is damaged (" + reason + "); kept as " +
-               keptAside_.string() + ", bad settings read as defaults";
+  warning_ = damaged + "; kept as " + keptAside_.string();
+  if (!writeBack) {
+    warning_ += ", bad settings read as defaults";
+  } else if (Save(values_)) {
+    warning_ += "; the settings that could be read were written back, the rest read as defaults";
   } else {
-    warning_ = "settings file " + file_.string() + " is damaged (" + reason +
-               ") and could not be moved aside; bad settings read as defaults";
+    warning_ += "; the settings that could be read hold for this run only (" + saveProblem_ + ")";
   }
 }
 
@@ -220,19 +289,23 @@ bool Settings::MoveBadFileAside() {
   return false;
 }
 
-void Settings::Save(const Values& values) {
-  CreateFolder(dir_);
-  const fs::path temporary = WriteTemporary(file_, ToText(values));
-  if (::rename(temporary.c_str(), file_.c_str()) != 0) {
-    const int error = errno;
-    ::unlink(temporary.c_str());
-    ThrowErrno(error, "cannot replace settings file", file_);
+bool Settings::Save(const Values& values) {
+  try {
+    CreateFolder(dir_);
+    const fs::path temporary = WriteTemporary(file_, ToText(values));
+    if (::rename(temporary.c_str(), file_.c_str()) != 0) {
+      const int error = errno;
+      ::unlink(temporary.c_str());
+      ThrowErrno(error, "cannot replace settings file", file_);
+    }
+    // The new file holds the values from here on, even if the folder cannot be synced.
+    if (const int error = SyncFolder(dir_); error != 0) ThrowErrno(error, "cannot flush the settings folder", dir_);
+  } catch (const std::system_error& e) {
+    saveProblem_ = e.what();
+    return false;
   }
-  // The new file holds the values from here on, even if the folder cannot be synced.
-  values_ = values;
-  if (const int error = SyncFolder(dir_); error != 0) {
-    ThrowErrno(error, "cannot flush the settings folder", dir_);
-  }
+  saveProblem_.clear();
+  return true;
 }
 
 }  // namespace platform

@@ -2,8 +2,10 @@
 // The player's persistent integer settings (the level reached lives here), kept in one small
 // JSON object in the data folder: `{"level": 4}`. A crash or a full disk in the middle of a
 // save never costs the stored level, and a damaged file is never overwritten: it is moved aside
-// as `settings.json.corrupt-N` (the first free N) and the settings read as defaults. The window's
-// own choices (sound on or off) keep a file of their own the same way.
+// as `settings.json.corrupt-N` (the first free N), the settings that could still be read are
+// written back at once, and the rest read as defaults. The window's own choices (sound on or
+// off) keep a file of their own the same way.
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -14,21 +16,36 @@ namespace platform {
 
 class Settings {
  public:
-  /// Reads `<dataDir>/<fileName>` if there is one; the folder need not exist yet.
-  /// One object owns the file: a second one on the same file would not see its writes.
-  explicit Settings(std::filesystem::path dataDir, const std::string& fileName = "settings.json");
+  /// The values a key may hold; a stored value outside them counts as damaged.
+  struct Range {
+    int least;
+    int most;
+  };
+  using Ranges = std::map<std::string, Range, std::less<>>;
+
+  /// A settings file longer than this is read only this far [bytes]: ours hold a few keys.
+  static constexpr std::size_t kMaxFileBytes = 64 * 1024;
+
+  /// Reads `<dataDir>/<fileName>` if there is one; the folder need not exist yet. Temporary
+  /// files of a save of that file that never finished are removed. One object owns the file: a
+  /// second one on the same file would not see its writes.
+  explicit Settings(std::filesystem::path dataDir, Ranges ranges = {},
+                    const std::string& fileName = "settings.json");
 
   /// `$XDG_DATA_HOME/brushclash`, else `$HOME/.local/share/brushclash`, else `./brushclash-data`.
   static std::filesystem::path DefaultDataDir();
 
   /// The stored value of `key`, or `fallback` when none is stored or the stored one was bad.
   int GetInt(std::string_view key, int fallback) const;
-  /// Stores `key` on disk at once, keeping the other keys; throws std::runtime_error naming the
-  /// path when it cannot, and a failed write leaves the old file and the values read here whole.
-  void SetInt(std::string_view key, int value);
+  /// Holds `value` for the rest of the run and stores it on disk at once, keeping the other
+  /// keys. False when the disk could not take it (a full disk, a read-only folder): SaveProblem()
+  /// says why, and the file on disk stays as it was, whole.
+  bool SetInt(std::string_view key, int value);
 
   /// One line for the host to print about a damaged file found at load, or empty.
   const std::string& Warning() const;
+  /// Why the last save failed, in one line, or empty when it worked (or none was tried).
+  const std::string& SaveProblem() const;
   /// `<dataDir>/<fileName>`.
   const std::filesystem::path& FilePath() const;
 
@@ -36,15 +53,17 @@ class Settings {
   using Values = std::map<std::string, int, std::less<>>;
 
   void Load();
-  void Parse(const std::string& text);
-  void KeepAside(const std::string& reason);
+  void RemoveUnfinishedSaves();
+  void KeepAside(const std::string& reason, bool writeBack);
   bool MoveBadFileAside();
-  void Save(const Values& values);
+  bool Save(const Values& values);
 
   std::filesystem::path dir_;
   std::filesystem::path file_;
+  Ranges ranges_;
   Values values_;
   std::string warning_;
+  std::string saveProblem_;
   std::filesystem::path keptAside_;
   // A damaged file that could not be moved aside yet: no write may replace it.
   bool badFileInPlace_ = false;

@@ -1,7 +1,7 @@
 #pragma once
-// An image widget tinted with a colour. When it has a trace name, every change of its colour
-// goes to the trace, in 8-bit.
-#include <string>
+// An image widget tinted with a colour. Whoever needs to hear of its changes (the match trace)
+// listens for them.
+#include <functional>
 
 #include "platform/core/component.h"
 #include "platform/render/color.h"
@@ -10,15 +10,15 @@ namespace platform {
 
 class Image : public Component {
  public:
-  /// Name under which colour changes are traced ("" for none).
-  std::string traceName;
   /// Size [pixels at the reference 1080 x 1920 screen].
   float width = 100.0f, height = 40.0f;
+  /// Called after each change of the tint by SetColor that shows in 8 bits.
+  std::function<void(const Image&)> onChanged;
 
   ColorF color() const { return color_; }
-  /// Sets the tint; a change is traced.
+  /// Sets the tint; a change that shows in 8 bits is told to onChanged.
   void SetColor(ColorF color);
-  /// Authored starting tint: set without a trace line.
+  /// Authored starting tint: set without telling anyone.
   void SetInitialColor(ColorF color) { color_ = color; }
 
  private:

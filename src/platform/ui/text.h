@@ -1,5 +1,6 @@
 #pragma once
-// A text widget. When it has a trace name, every change of its text goes to the trace.
+// A text widget. Whoever needs to hear of its changes (the match trace) listens for them.
+#include <functional>
 #include <string>
 
 #include "platform/core/component.h"
@@ -10,16 +11,16 @@ enum class TextAlign { Default, Center };
 
 class Text : public Component {
  public:
-  /// Name under which changes are traced ("" for none).
-  std::string traceName;
   TextAlign align = TextAlign::Default;
   /// Font size [pixels at the reference 1080 x 1920 screen].
   float fontSize = 48.0f;
+  /// Called after each change of the text by SetText.
+  std::function<void(const Text&)> onChanged;
 
   const std::string& text() const { return text_; }
-  /// Sets the text; a change is traced.
+  /// Sets the text; a change is told to onChanged.
   void SetText(std::string text);
-  /// Authored starting text: set without a trace line.
+  /// Authored starting text: set without telling anyone.
   void SetInitialText(std::string text) { text_ = std::move(text); }
 
  private:

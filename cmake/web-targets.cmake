@@ -1,0 +1,69 @@
+# The browser build's programs (included by CMakeLists.txt under emscripten, after the libraries
+# the native build shares with it).
+
+# Node.js runs emscripten's output with its real file system, so the command line reads content,
+# settings and input scripts and writes traces as the native one does.
+set(WEB_NODE_LINK_OPTIONS -sENVIRONMENT=node -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
+
+# brushclash.js: the command line without a window (`node --no-experimental-fetch brushclash.js
+# --headless --autopilot ...`).
+add_executable(brushclash src/main.cpp)
+target_link_libraries(brushclash PRIVATE hosts)
+target_compile_definitions(brushclash PRIVATE BRUSHCLASH_VERSION="${PROJECT_VERSION}"
+  BRUSHCLASH_CONTENT_DIR="${CMAKE_SOURCE_DIR}/content" BRUSHCLASH_WINDOW=0)
+target_link_options(brushclash PRIVATE ${WEB_NODE_LINK_OPTIONS})
+# Where the content is looked for (a cross build installs nothing).
+include(packaging/install.cmake)
+
+# The floor-measurement tests under Node.js, with GoogleTest compiled from Debian's source
+# package (googletest, in /usr/src/googletest).
+enable_testing()
+if(NOT EXISTS /usr/src/googletest/CMakeLists.txt)
+  message(FATAL_ERROR "/usr/src/googletest is missing: run scripts/setup")
+endif()
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+target_compile_options(gtest PRIVATE ${WEB_COMPILE_OPTIONS})
+target_compile_options(gtest_main PRIVATE ${WEB_COMPILE_OPTIONS})
+
+add_executable(paint_classifier_tests tests/territory/paint_classifier_test.cpp)
+target_link_libraries(paint_classifier_tests PRIVATE game gtest_main)
+target_link_options(paint_classifier_tests PRIVATE ${WEB_NODE_LINK_OPTIONS})
+add_test(NAME paint_classifier_under_node
+  COMMAND node --no-experimental-fetch $<TARGET_FILE:paint_classifier_tests>)
+
+if(BRUSHCLASH_BENCH)
+  add_executable(bench_territory bench/web/territory.cpp)
+  target_include_directories(bench_territory PRIVATE bench)
+  target_link_libraries(bench_territory PRIVATE game)
+  target_link_options(bench_territory PRIVATE ${WEB_NODE_LINK_OPTIONS})
+endif()
+
+# The game on a page: build-web/site/ holds the page (web/), the game's code (game.js and
+# game.wasm) and its packed content (game.data: levels.json, scene.json and the font).
+set(WEB_SITE ${CMAKE_BINARY_DIR}/site)
+set(WEB_FONT /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
+file(GLOB WEB_HOST_SOURCES CONFIGURE_DEPENDS src/hosts/web/*.cpp)
+add_executable(brushclash_page ${WEB_HOST_SOURCES})
+target_link_libraries(brushclash_page PRIVATE play hosts web_stb)
+set_target_properties(brushclash_page PROPERTIES OUTPUT_NAME game RUNTIME_OUTPUT_DIRECTORY ${WEB_SITE})
+target_link_options(brushclash_page PRIVATE
+  -sENVIRONMENT=web -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1
+  -lidbfs.js -sEXPORTED_RUNTIME_METHODS=UTF8ToString
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content/levels.json@/content/levels.json"
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content/scene.json@/content/scene.json"
+  "SHELL:--preload-file ${WEB_FONT}@/fonts/DejaVuSans-Bold.ttf")
+set_property(TARGET brushclash_page APPEND PROPERTY LINK_DEPENDS
+  ${CMAKE_SOURCE_DIR}/content/levels.json ${CMAKE_SOURCE_DIR}/content/scene.json)
+
+# The page, its manifest and service worker, and the game's icons (assets/icons/), copied
+# beside the game at each build.
+set(WEB_ICONS brushclash-192.png brushclash-512.png brushclash-maskable-192.png brushclash-maskable-512.png)
+list(TRANSFORM WEB_ICONS PREPEND ${CMAKE_SOURCE_DIR}/assets/icons/)
+add_custom_target(site ALL
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/web ${WEB_SITE}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${WEB_SITE}/icons
+  COMMAND ${CMAKE_COMMAND} -E copy ${WEB_ICONS} ${WEB_SITE}/icons
+  COMMENT "Copying the page into ${WEB_SITE}")

@@ -1,0 +1,185 @@
+#include "hosts/web/canvas_window.h"
+
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace hosts {
+
+namespace {
+
+// The canvas's box on the page [CSS pixels]: where pointer positions are measured from.
+EM_JS(void, CanvasBox, (const char* selector, double* box), {
+  const canvas = document.querySelector(UTF8ToString(selector));
+  const r = canvas ? canvas.getBoundingClientRect() : {left : 0, top : 0, width : 1, height : 1};
+  HEAPF64[box >> 3] = r.left;
+  HEAPF64[(box >> 3) + 1] = r.top;
+  HEAPF64[(box >> 3) + 2] = Math.max(r.width, 1);
+  HEAPF64[(box >> 3) + 3] = Math.max(r.height, 1);
+});
+
+CanvasWindow& WindowOf(void* userData) { return *static_cast<CanvasWindow*>(userData); }
+
+void PushPointer(CanvasWindow& window, PointerEvent::Device device, PointerEvent::Phase phase,
+                 long finger, double clientX, double clientY) {
+  WindowEvent e;
+  e.kind = WindowEvent::Kind::Pointer;
+  e.pointer = {device, phase, static_cast<std::int64_t>(finger), window.ToDrawable(clientX, clientY)};
+  window.Push(e);
+}
+
+void PushFocus(CanvasWindow& window, bool focused) {
+  WindowEvent e;
+  e.kind = WindowEvent::Kind::Focus;
+  e.focused = focused;
+  window.Push(e);
+}
+
+// Every finger that changed; the shared pointer keeps the first one and ignores the others. The
+// page's own reaction (scrolling, zooming, a long-press menu) is stopped.
+EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* ev, void* userData) {
+  using Phase = PointerEvent::Phase;
+  const Phase phase = type == EMSCRIPTEN_EVENT_TOUCHSTART  ? Phase::Down
+                      : type == EMSCRIPTEN_EVENT_TOUCHMOVE ? Phase::Move
+                                                           : Phase::Up;
+  for (int i = 0; i < ev->numTouches; ++i) {
+    const EmscriptenTouchPoint& t = ev->touches[i];
+    if (!t.isChanged) continue;
+    PushPointer(WindowOf(userData), PointerEvent::Device::Finger, phase, t.identifier,
+                static_cast<double>(t.clientX), static_cast<double>(t.clientY));
+  }
+  return EM_TRUE;
+}
+
+// The left button on the canvas; moves and the release anywhere on the page, so a drag that
+// leaves the canvas still ends.
+EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* ev, void* userData) {
+  using Phase = PointerEvent::Phase;
+  if (type != EMSCRIPTEN_EVENT_MOUSEMOVE && ev->button != 0) return EM_FALSE;
+  const Phase phase = type == EMSCRIPTEN_EVENT_MOUSEDOWN ? Phase::Down
+                      : type == EMSCRIPTEN_EVENT_MOUSEUP ? Phase::Up
+                                                         : Phase::Move;
+  PushPointer(WindowOf(userData), PointerEvent::Device::Mouse, phase, 0,
+              static_cast<double>(ev->clientX), static_cast<double>(ev->clientY));
+  // A press would otherwise start selecting the page's text.
+  return type == EMSCRIPTEN_EVENT_MOUSEDOWN ? EM_TRUE : EM_FALSE;
+}
+
+EM_BOOL OnKey(int, const EmscriptenKeyboardEvent* ev, void* userData) {
+  if (ev->repeat) return EM_FALSE;
+  WindowEvent e;
+  e.kind = WindowEvent::Kind::KeyDown;
+  // A page is closed by its browser, so Escape ends nothing here.
+  e.key = (ev->key[0] == 'm' || ev->key[0] == 'M') && ev->key[1] == '\0' ? Key::M : Key::Other;
+  WindowOf(userData).Push(e);
+  return EM_FALSE;
+}
+
+EM_BOOL OnFocus(int type, const EmscriptenFocusEvent*, void* userData) {
+  PushFocus(WindowOf(userData), type == EMSCRIPTEN_EVENT_FOCUS);
+  return EM_FALSE;
+}
+
+EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* ev, void* userData) {
+  PushFocus(WindowOf(userData), !ev->hidden);
+  return EM_FALSE;
+}
+
+}  // namespace
+
+CanvasWindow::CanvasWindow(std::string selector) : selector_(std::move(selector)) {}
+
+CanvasWindow::~CanvasWindow() {
+  const char* canvas = selector_.c_str();
+  emscripten_set_touchstart_callback(canvas, nullptr, EM_TRUE, nullptr);
+  emscripten_set_touchmove_callback(canvas, nullptr, EM_TRUE, nullptr);
+  emscripten_set_touchend_callback(canvas, nullptr, EM_TRUE, nullptr);
+  emscripten_set_touchcancel_callback(canvas, nullptr, EM_TRUE, nullptr);
+  emscripten_set_mousedown_callback(canvas, nullptr, EM_TRUE, nullptr);
+  emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
+  emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
+  emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
+  emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
+  emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, nullptr);
+  if (context_ > 0) emscripten_webgl_destroy_context(context_);
+}
+
+bool CanvasWindow::Open(std::string* problem) {
+  const char* canvas = selector_.c_str();
+  EmscriptenWebGLContextAttributes attributes;
+  emscripten_webgl_init_context_attributes(&attributes);
+  attributes.majorVersion = 2;
+  attributes.minorVersion = 0;
+  attributes.alpha = EM_FALSE;
+  attributes.depth = EM_TRUE;
+  // The scene renderer multisamples its own target where it can.
+  attributes.antialias = EM_FALSE;
+  attributes.powerPreference = EM_WEBGL_POWER_PREFERENCE_DEFAULT;
+  context_ = emscripten_webgl_create_context(canvas, &attributes);
+  if (context_ <= 0) {
+    *problem = "this browser offers no WebGL 2";
+    return false;
+  }
+  emscripten_webgl_make_context_current(context_);
+  FollowPageSize();
+
+  emscripten_set_touchstart_callback(canvas, this, EM_TRUE, OnTouch);
+  emscripten_set_touchmove_callback(canvas, this, EM_TRUE, OnTouch);
+  emscripten_set_touchend_callback(canvas, this, EM_TRUE, OnTouch);
+  emscripten_set_touchcancel_callback(canvas, this, EM_TRUE, OnTouch);
+  emscripten_set_mousedown_callback(canvas, this, EM_TRUE, OnMouse);
+  emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnMouse);
+  emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnMouse);
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnKey);
+  emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnFocus);
+  emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnFocus);
+  emscripten_set_visibilitychange_callback(this, EM_TRUE, OnVisibility);
+  return true;
+}
+
+double CanvasWindow::Now() { return emscripten_get_now() / 1000.0; }
+
+void CanvasWindow::FollowPageSize() {
+  double cssWidth = 1.0, cssHeight = 1.0;
+  emscripten_get_element_css_size(selector_.c_str(), &cssWidth, &cssHeight);
+  const double ratio = emscripten_get_device_pixel_ratio();
+  const int width = std::max(1, static_cast<int>(std::lround(cssWidth * ratio)));
+  const int height = std::max(1, static_cast<int>(std::lround(cssHeight * ratio)));
+  if (width == width_ && height == height_) return;
+  emscripten_set_canvas_element_size(selector_.c_str(), width, height);
+  width_ = width;
+  height_ = height;
+}
+
+void CanvasWindow::DrawableSize(int* width, int* height) const {
+  *width = width_;
+  *height = height_;
+}
+
+bool CanvasWindow::NextEvent(WindowEvent* event) {
+  if (events_.empty()) return false;
+  *event = events_.front();
+  events_.pop_front();
+  return true;
+}
+
+platform::Vec2 CanvasWindow::ToDrawable(double clientX, double clientY) const {
+  double box[4];
+  CanvasBox(selector_.c_str(), box);
+  const double x = (clientX - box[0]) / box[2] * width_;
+  const double y = (1.0 - (clientY - box[1]) / box[3]) * height_;
+  return {static_cast<float>(x), static_cast<float>(y)};
+}
+
+platform::Vec2 CanvasWindow::ToPage(platform::Vec2 drawable) const {
+  double box[4];
+  CanvasBox(selector_.c_str(), box);
+  const double x = box[0] + drawable.x / width_ * box[2];
+  const double y = box[1] + (1.0 - drawable.y / height_) * box[3];
+  return {static_cast<float>(x), static_cast<float>(y)};
+}
+
+}  // namespace hosts

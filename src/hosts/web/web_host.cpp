@@ -1,0 +1,133 @@
+#include "hosts/web/web_host.h"
+
+#include <emscripten/emscripten.h>
+
+#include <nlohmann/json.hpp>
+
+#include "match/match_view.h"
+#include "platform/core/engine.h"
+#include "platform/core/object.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image.h"
+#include "scene/content.h"
+
+namespace hosts {
+
+namespace {
+
+PlayOptions WithTrace(PlayOptions play, std::ostream* trace) {
+  play.session.trace = trace;
+  return play;
+}
+
+// The page hides its loading bar when the first frame shows.
+EM_JS(void, TellPageFirstFrame, (), {
+  if (Module["onFirstFrame"]) Module["onFirstFrame"]();
+});
+
+EM_JS(void, TellPageProblem, (const char* kind, const char* text), {
+  const message = UTF8ToString(text);
+  console.error("Brush Clash: " + message);
+  if (Module["onProblem"]) Module["onProblem"](UTF8ToString(kind), message);
+});
+
+}  // namespace
+
+WebHost::WebHost(WebOptions options)
+    : options_(std::move(options)),
+      window_(options_.canvas),
+      play_(WithTrace(options_.play, options_.pageTrace ? &trace_ : nullptr)),
+      storage_(options_.play.session.dataDir),
+      canvas_(static_cast<float>(play_.session().content().ui.screenWidth),
+              static_cast<float>(play_.session().content().ui.screenHeight)) {}
+
+WebHost::~WebHost() { play_.DetachWindow(); }
+
+bool WebHost::OpenCanvas(std::string* problem) {
+  if (!window_.Open(problem)) return false;
+  // Phones have GPUs: edges are smoothed wherever the browser gives a multisampled target.
+  return play_.AttachWindow(window_, true, problem);
+}
+
+void WebHost::Run() {
+  play_.Start();
+  clock_ = FrameClock(CanvasWindow::Now());
+  // 0 frames per second: one frame per display refresh (requestAnimationFrame), which stops
+  // while the tab is hidden.
+  emscripten_set_main_loop_arg(&WebHost::OnRefresh, this, 0, false);
+}
+
+void WebHost::OnRefresh(void* self) {
+  // A fault in a frame ends the game with a message, not with a page that silently stands still.
+  try {
+    static_cast<WebHost*>(self)->Refresh();
+  } catch (const std::exception& e) {
+    emscripten_cancel_main_loop();
+    ReportProblem("error", std::string("the game stopped: ") + e.what());
+  }
+}
+
+void WebHost::ReportProblem(const char* kind, const std::string& text) { TellPageProblem(kind, text.c_str()); }
+
+void WebHost::Refresh() {
+  const double now = CanvasWindow::Now();
+  // A display faster than the game's cap skips its extra refreshes.
+  if (!clock_.Due(now)) return;
+  const float seconds = clock_.Tick(now);
+
+  window_.FollowPageSize();
+  const bool wasPaused = play_.paused();
+  play_.PlayFrame(seconds);
+  storage_.SaveChanges();
+  // A hidden tab may never come back: what it holds is stored as it goes.
+  if (play_.paused() && !wasPaused) BrowserStorage::Save();
+
+  if (stats_.frames == 0) {
+    firstFrameAt_ = now;
+    TellPageFirstFrame();
+  }
+  ++stats_.frames;
+  stats_.busy += CanvasWindow::Now() - now;
+  stats_.span = now - firstFrameAt_;
+}
+
+std::string WebHost::LiveButtons() {
+  int width = 1, height = 1;
+  window_.DrawableSize(&width, &height);
+  UiCanvas canvas = canvas_;
+  canvas.SetScreen(width, height);
+  nlohmann::json list = nlohmann::json::array();
+  UiCanvas::VisitActive(play_.engine(), [&](const platform::Object& o) {
+    const auto* button = o.GetComponent<platform::Button>();
+    const auto* image = o.GetComponent<platform::Image>();
+    if (!button || !button->enabled() || !image || !image->enabled()) return;
+    const PixelRect r = canvas.RectOf(*image);
+    const platform::Vec2 topLeft = window_.ToPage({r.left, r.bottom + r.height});
+    const platform::Vec2 bottomRight = window_.ToPage({r.left + r.width, r.bottom});
+    list.push_back({{"name", o.name()},
+                    {"left", topLeft.x},
+                    {"top", topLeft.y},
+                    {"width", bottomRight.x - topLeft.x},
+                    {"height", bottomRight.y - topLeft.y}});
+  });
+  return list.dump();
+}
+
+std::string WebHost::PlayState() {
+  nlohmann::json state = {{"time", play_.engine().time().now}, {"player", nullptr}, {"heading", nullptr}};
+  const game::MatchView match = game::MatchView::Now();
+  if (match.live) {
+    const platform::Vec3 p = match.player.position, f = match.player.forward;
+    state["player"] = {p.x, p.y, p.z};
+    state["heading"] = {f.x, f.y, f.z};
+  }
+  return state.dump();
+}
+
+std::string WebHost::TakeTrace() {
+  std::string text = trace_.str();
+  trace_.str({});
+  return text;
+}
+
+}  // namespace hosts

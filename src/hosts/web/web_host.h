@@ -1,0 +1,81 @@
+#pragma once
+// The browser host: plays Brush Clash on a page, with a finger or a mouse. The canvas, its WebGL 2
+// context, its events, the browser's storage and the page's frame loop are this host's; the match
+// session, the drawing, the pointer mapping and the taps are the play code it shares with the
+// desktop host (hosts/play), so every host runs the same scene code.
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "hosts/play/frame_clock.h"
+#include "hosts/play/play_host.h"
+#include "hosts/web/browser_storage.h"
+#include "hosts/web/canvas_window.h"
+
+namespace hosts {
+
+struct WebOptions {
+  /// Content, data folder (the stored one), seed, frame rate, and the autopilot.
+  PlayOptions play;
+  /// The canvas, as a CSS selector.
+  std::string canvas = "#canvas";
+  /// Keeps the match trace for the page to take (its tests read it).
+  bool pageTrace = false;
+};
+
+/// How long frames take on this page, for the page to show or measure.
+struct FrameStats {
+  int frames = 0;
+  /// Time inside the game's frame step and drawing, summed over `frames` [seconds].
+  double busy = 0.0;
+  /// From the first frame's start to the last one's [seconds].
+  double span = 0.0;
+};
+
+class WebHost {
+ public:
+  /// Loads the content (throws scene::ContentError) and prepares the engine; no canvas yet.
+  explicit WebHost(WebOptions options);
+  WebHost(const WebHost&) = delete;
+  WebHost& operator=(const WebHost&) = delete;
+  ~WebHost();
+
+  /// Opens the canvas's WebGL 2 context; false, with the reason in `problem`, when there is none.
+  bool OpenCanvas(std::string* problem);
+  /// Loads the first scene and hands the frames to the page's display refresh.
+  void Run();
+
+  /// The controls a tap presses now, as a JSON list of {"name", "left", "top", "width",
+  /// "height"} in CSS pixels from the page's top-left (the page's tests tap them).
+  std::string LiveButtons();
+  /// The game's time and the painter's place and facing, as a JSON object {"time", "player":
+  /// [x, y, z], "heading": [x, y, z]} (the page's tests follow the painter between the trace's
+  /// once-a-second lines).
+  std::string PlayState();
+  /// Tells the page that the game cannot go on (`kind`: "webgl2" or "error"); the page shows
+  /// `text` in place of the game.
+  static void ReportProblem(const char* kind, const std::string& text);
+  /// The trace written since the last call (with `pageTrace`).
+  std::string TakeTrace();
+  const FrameStats& stats() const { return stats_; }
+  /// Warnings about the content, the data folder and the font, one line each.
+  std::vector<std::string> warnings() const { return play_.warnings(); }
+
+ private:
+  static void OnRefresh(void* self);
+  void Refresh();
+
+  WebOptions options_;
+  std::ostringstream trace_;
+  // Before the play host: its renderers' GL objects go while the context is current.
+  CanvasWindow window_;
+  PlayHost play_;
+  BrowserStorage storage_;
+  UiCanvas canvas_;
+  FrameClock clock_{0.0};
+  double firstFrameAt_ = 0.0;
+  FrameStats stats_;
+};
+
+}  // namespace hosts

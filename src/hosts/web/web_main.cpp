@@ -1,0 +1,110 @@
+// The page's entry: mounts the stored data folder, then builds the browser host on the page's
+// canvas and hands its frames to the display refresh. The page passes its options as arguments
+// (from its address: ?seed=5&autopilot); they read as the command line's.
+#include <emscripten/emscripten.h>
+
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hosts/cli.h"
+#include "hosts/web/browser_storage.h"
+#include "hosts/web/web_host.h"
+#include "scene/content_error.h"
+
+namespace {
+
+// Where the build packs the content and the font, and where the stored folder is mounted.
+constexpr const char* kContentDir = "/content";
+constexpr const char* kFontPath = "/fonts/DejaVuSans-Bold.ttf";
+constexpr const char* kDataDir = "/data";
+// Not a command-line option: keeps the trace for the page (its tests read it).
+constexpr const char* kPageTraceArgument = "--page-trace";
+
+hosts::WebOptions options;
+std::unique_ptr<hosts::WebHost> host;
+
+void Start() {
+  try {
+    host = std::make_unique<hosts::WebHost>(options);
+    for (const std::string& w : host->warnings()) std::cerr << "brushclash: warning: " << w << '\n';
+    std::string problem;
+    if (!host->OpenCanvas(&problem)) {
+      hosts::WebHost::ReportProblem("webgl2", problem);
+      host.reset();
+      return;
+    }
+    host->Run();
+  } catch (const std::exception& e) {
+    hosts::WebHost::ReportProblem("error", e.what());
+    host.reset();
+  }
+}
+
+hosts::WebOptions ReadArguments(std::vector<std::string> arguments) {
+  hosts::WebOptions o;
+  for (auto it = arguments.begin(); it != arguments.end();) {
+    if (*it == kPageTraceArgument) {
+      o.pageTrace = true;
+      it = arguments.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  const hosts::CommandLine cl = hosts::ParseCommandLine(arguments);
+  o.play.session = cl.options;
+  o.play.session.contentDir = kContentDir;
+  o.play.session.dataDir = kDataDir;
+  o.play.gizmos = cl.gizmos;
+  o.play.fontPath = kFontPath;
+  return o;
+}
+
+}  // namespace
+
+extern "C" {
+
+/// The trace written since the last call, as JSON lines ("" without --page-trace).
+EMSCRIPTEN_KEEPALIVE const char* brushclash_take_trace() {
+  static std::string taken;
+  taken = host ? host->TakeTrace() : std::string();
+  return taken.c_str();
+}
+
+/// The controls a tap presses now, with their boxes on the page, as a JSON list.
+EMSCRIPTEN_KEEPALIVE const char* brushclash_live_buttons() {
+  static std::string text;
+  text = host ? host->LiveButtons() : "[]";
+  return text.c_str();
+}
+
+/// The game's time and the painter's place, as a JSON object.
+EMSCRIPTEN_KEEPALIVE const char* brushclash_play_state() {
+  static std::string text;
+  text = host ? host->PlayState() : "{}";
+  return text.c_str();
+}
+
+/// Frames drawn, and seconds spent in them and since the first, as a JSON object.
+EMSCRIPTEN_KEEPALIVE const char* brushclash_frame_stats() {
+  static std::string text;
+  const hosts::FrameStats s = host ? host->stats() : hosts::FrameStats{};
+  text = "{\"frames\":" + std::to_string(s.frames) + ",\"busy\":" + std::to_string(s.busy) +
+         ",\"span\":" + std::to_string(s.span) + "}";
+  return text.c_str();
+}
+
+}  // extern "C"
+
+int main(int argc, char** argv) {
+  try {
+    options = ReadArguments(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const std::exception& e) {
+    hosts::WebHost::ReportProblem("error", e.what());
+    return 2;
+  }
+  hosts::BrowserStorage::Open(kDataDir, Start);
+  // The runtime stays: the storage's callback and the display refresh carry on from here.
+  return 0;
+}

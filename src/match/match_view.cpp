@@ -1,0 +1,84 @@
+#include "match/match_view.h"
+
+#include "match/game_manager.h"
+#include "platform/core/object.h"
+#include "platform/nav/nav_agent.h"
+#include "player/player.h"
+#include "rivals/enemy.h"
+#include "screens/ui_manager.h"
+#include "territory/pixel_counter.h"
+
+namespace game {
+
+namespace {
+
+PanelView ShownPanel(const UIManager& screens) {
+  const std::pair<const platform::Object*, PanelView> panels[] = {
+      {screens.startPanel, PanelView::Start},
+      {screens.playPanel, PanelView::Play},
+      {screens.winPanel, PanelView::Win},
+      {screens.losePanel, PanelView::Lose}};
+  for (const auto& [panel, view] : panels)
+    if (panel && panel->activeSelf()) return view;
+  return PanelView::None;
+}
+
+PainterView Painter(const platform::Object& body, const std::string& name, platform::Color32 color,
+                    float speed, bool knockedOut) {
+  const platform::Transform& t = body.transform();
+  return {.name = name, .color = color, .position = t.Position(), .forward = t.Forward(),
+          .speed = speed, .knockedOut = knockedOut};
+}
+
+PainterView ViewOf(const Player& player, const Level& level) {
+  PainterView v = Painter(player.object(), level.playerName, level.mainColor, player.speed, player.isDead);
+  v.diving = player.isDiving;
+  v.pushedBack = player.isPushed;
+  return v;
+}
+
+PainterView ViewOf(const Enemy& rival) {
+  return Painter(rival.object(), rival.displayName, rival.displayColor, rival.agent->settings().speed,
+                 rival.isDead);
+}
+
+std::vector<StandingView> Standings(const GameManager& match, const Level& level) {
+  std::vector<StandingView> out;
+  const PixelCounter* counter = PixelCounter::Instance;
+  const int length = counter ? counter->length : 0;
+  for (const EnemyCounterRef& entry : match.leaderBoard) {
+    StandingView s;
+    s.name = entry->name;
+    s.color = entry->color;
+    s.share = length > 0 ? entry->count * 100.0f / static_cast<float>(length) : 0.0f;
+    s.isPlayer = entry->name == level.playerName;
+    out.push_back(std::move(s));
+  }
+  return out;
+}
+
+}  // namespace
+
+MatchView MatchView::Now() {
+  MatchView view;
+  const GameManager* match = GameManager::Instance;
+  const UIManager* screens = UIManager::Instance;
+  const Player* player = Player::Instance;
+  const Level* level = GameManager::selectedLevel;
+  if (!match || !screens || !player || !level) return view;
+  view.live = true;
+  view.state = screens->gameState();
+  view.panel = ShownPanel(*screens);
+  view.level = match->levelNumber;
+  view.timeLeft = screens->time > 0.0f ? screens->time : 0.0f;
+  view.player = ViewOf(*player, *level);
+  view.playerTurnRate = player->rotationSpeed;
+  view.playerMapColor = level->mainMapColor;
+  for (const Enemy* rival : match->spawned()) view.rivals.push_back(ViewOf(*rival));
+  view.standings = Standings(*match, *level);
+  view.knockedOutBy = player->knockedOutBy();
+  view.floor = match->paintableTexture;
+  return view;
+}
+
+}  // namespace game

@@ -1,0 +1,144 @@
+// A run's pointer recorded as an input script replays headless to the same match, trace line
+// for trace line: from a person's hand on a real window, from the autopilot over several
+// matches, and through the program's own --record and --input.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "hosts/desktop_window_fixture.h"
+#include "hosts/headless/headless_host.h"
+#include "support/game_process.h"
+#include "support/match_fixture.h"
+#include "support/short_content.h"
+
+namespace {
+
+using namespace desktop_testing;
+using testing_support::MatchOptions;
+
+void PushMouse(Uint32 type, int x, int y) {
+  SDL_Event e{};
+  e.type = type;
+  if (type == SDL_MOUSEMOTION) {
+    e.motion.x = x;
+    e.motion.y = y;
+    e.motion.state = SDL_BUTTON_LMASK;
+  } else {
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = x;
+    e.button.y = y;
+  }
+  SDL_PushEvent(&e);
+}
+
+std::string TraceText(const platform::Trace& trace) {
+  std::string text;
+  for (const auto& line : trace.lines()) text += line.dump() + "\n";
+  return text;
+}
+
+// What a hand does at each frame of the window run [window pixels from the top-left].
+void Hand(int frame) {
+  if (frame == 20) PushMouse(SDL_MOUSEBUTTONDOWN, 270, 480);  // the tap that starts the match
+  if (frame == 24) PushMouse(SDL_MOUSEBUTTONUP, 270, 480);
+  if (frame == 40) PushMouse(SDL_MOUSEBUTTONDOWN, 270, 480);
+  // A drag that wanders: down, then round to the left, then up the screen.
+  if (frame > 40 && frame < 300) {
+    const double t = (frame - 40) / 260.0;
+    PushMouse(SDL_MOUSEMOTION, 270 + static_cast<int>(90 * std::sin(6.3 * t)), 480 + static_cast<int>(100 * std::cos(4.1 * t)));
+  }
+  if (frame == 300) PushMouse(SDL_MOUSEBUTTONUP, 300, 420);
+  if (frame == 330) PushMouse(SDL_MOUSEBUTTONDOWN, 260, 600);
+  if (frame == 340) PushMouse(SDL_MOUSEMOTION, 200, 700);
+}
+
+TEST_F(DesktopWindowTest, AHandOnTheWindowReplaysHeadlessToTheSameTrace) {
+  const std::string recording = (data_.path() / "hand.json").string();
+  constexpr int kFrames = 400;
+  std::string windowTrace;
+  {
+    hosts::DesktopOptions o;
+    o.session = MatchOptions(data_);
+    o.session.recordFile = recording;
+    hosts::DesktopHost host(std::move(o));
+    if (!host.OpenWindow(&problem_)) GTEST_SKIP() << "no offscreen GL ES window here: " << problem_;
+    host.Start();
+    for (int frame = 0; frame < kFrames; ++frame) {
+      Hand(frame);
+      // The display's clock wanders; a recorded run keeps to frames of 1/fps s all the same.
+      host.PlayFrame(frame % 3 == 0 ? 1.0f / 25.0f : 1.0f / 90.0f);
+    }
+    windowTrace = TraceText(host.session().trace());
+    host.session().SaveRecording();
+  }
+  const hosts::InputScript script = hosts::InputScript::Load(recording);
+  EXPECT_EQ(script.width, 540);
+  EXPECT_EQ(script.height, 960);
+  EXPECT_GT(script.steps.size(), 100u) << "the drag is in it, frame by frame";
+
+  TempDir replayData;
+  hosts::HeadlessOptions o = MatchOptions(replayData);
+  o.input = script;
+  hosts::HeadlessHost replay(o);
+  replay.Start();
+  replay.StepFrames(kFrames);
+  ASSERT_FALSE(testing_support::Events(replay.trace(), "player").empty()) << "the match was played";
+  EXPECT_EQ(TraceText(replay.trace()), windowTrace);
+}
+
+TEST(RecordReplayTest, AutopilotMatchesReplayFromTheirRecording) {
+  TempDir data;
+  const std::string recording = (data.path() / "bot.json").string();
+  // Matches of 10 s: three of them, with the result screens' presses between.
+  const testing_support::ShortContent short10(10);
+  hosts::HeadlessOptions o = MatchOptions(data, 2);
+  o.contentDir = short10.str();
+  o.autopilot = true;
+  o.matches = 3;
+  o.then = hosts::Then::Next;
+  o.maxSeconds = 50;
+  o.recordFile = recording;
+  std::string recorded;
+  {
+    hosts::HeadlessHost host(o);
+    ASSERT_EQ(host.Run(), 0);
+    recorded = TraceText(host.trace());
+  }
+  TempDir replayData;
+  hosts::HeadlessOptions r = MatchOptions(replayData, 2);
+  r.contentDir = short10.str();
+  r.input = hosts::InputScript::Load(recording);
+  r.matches = 3;
+  r.then = hosts::Then::Next;
+  r.maxSeconds = 50;
+  hosts::HeadlessHost replay(r);
+  ASSERT_EQ(replay.Run(), 0);
+  EXPECT_EQ(replay.results().size(), 3u);
+  EXPECT_EQ(TraceText(replay.trace()), recorded);
+}
+
+TEST(RecordReplayTest, TheProgramRecordsAndReplaysARunByteForByte) {
+  TempDir dir;
+  const std::string recording = (dir.path() / "run.json").string();
+  const std::string first = (dir.path() / "first.jsonl").string(), second = (dir.path() / "second.jsonl").string();
+  const auto recorded = testing_support::RunGame({"--headless", "--autopilot", "--seed", "4", "--max-seconds", "20",
+                                                  "--data-dir", (dir.path() / "a").string(), "--trace", first,
+                                                  "--record", recording});
+  ASSERT_EQ(recorded.status, 0) << recorded.err;
+  const auto replayed = testing_support::RunGame({"--headless", "--input", recording, "--seed", "4", "--max-seconds",
+                                                  "20", "--data-dir", (dir.path() / "b").string(), "--trace", second});
+  ASSERT_EQ(replayed.status, 0) << replayed.err;
+  auto read = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  const std::string trace = read(first);
+  EXPECT_GT(trace.size(), 1000u);
+  EXPECT_EQ(read(second), trace);
+}
+
+}  // namespace

@@ -1,0 +1,271 @@
+// The game's page in a real browser, on a phone's touch screen: what a player sees and does.
+import assert from "node:assert/strict";
+import { after, before, describe, test } from "node:test";
+
+import {
+  Finger, PageTrace, keepScreenshot, nextFrame, openGame, phone, playState, startBrowser, waitForStart,
+  waitGameSeconds,
+} from "./page_fixture.mjs";
+
+let run;
+before(async () => {
+  run = await startBrowser();
+});
+after(async () => {
+  if (run) await run.stop();
+});
+
+const centre = { x: 195, y: 520 };
+
+describe("a match on a phone", () => {
+  let context, page, trace, finger, playFrom;
+
+  before(async () => {
+    context = await run.browser.newContext(phone(1));
+    page = await openGame(context, run.url);
+    trace = new PageTrace(page);
+    finger = await Finger.of(page);
+  });
+  after(async () => {
+    await context.close();
+  });
+
+  test("the start screen shows, with the level to play", { timeout: 60000 }, async () => {
+    assert.equal(await page.evaluate(() => window.brushclashPage.problem), null);
+    assert.equal(await page.isVisible("#loading"), false, "the loading bar is gone");
+    await trace.waitFor((l) => l.event === "panel" && l.panel === "start", 10, "of the start panel");
+    const level = await trace.waitFor((l) => l.event === "text" && l.widget === "levelText", 10, "of the level");
+    assert.equal(level.text, "Level 1");
+    assert.equal(trace.events("state").at(-1).state, "Start");
+  });
+
+  test("a tap starts play, and a touch drag steers the painter to the right and then up", { timeout: 120000 }, async () => {
+    // The painter starts running with the tap, toward a rival: the drag follows at once.
+    await finger.tap(centre.x, centre.y);
+
+    // The painter runs up the arena from behind the middle at 9 units a second, and a drag turns
+    // it toward the drag's direction at a steady rate: right on the screen is +x on the floor and
+    // up is +z, whatever the camera does. The legs are short, so the painter stays clear of the
+    // walls and the crates; each leg checks where the painter faces and where it runs.
+    const before = await playState(page);
+    await finger.down(centre.x, centre.y);
+    const turn = await finger.moveBy(centre, 130, 0, 1);
+    // A second finger lands on the left and drags further left: only the first one steers.
+    const second = { x: 60, y: 700, id: 2 };
+    await finger.touches("touchStart", [{ ...turn, id: 1 }, second]);
+    await nextFrame(page);
+    await finger.touches("touchMove", [{ ...turn, id: 1 }, { ...second, x: 10 }]);
+    await nextFrame(page);
+    const right = await legEnd(page, 0.35);
+    await finger.touches("touchEnd", [{ ...turn, id: 1 }]);
+    const end = await finger.moveBy(turn, 0, -170, 2);
+    const up = await legEnd(page, 0.5);
+    await finger.touch("touchEnd", end.x, end.y);
+
+    const play = await trace.waitFor((l) => l.event === "state" && l.state === "Play", 10, "of play");
+    playFrom = play.time;
+    assert.ok(trace.events("panel").some((l) => l.panel === "play"), "the play panel shows");
+    const events = trace.events("state").concat(trace.events("knockout"), trace.events("pushback"));
+    const where = `facing ${JSON.stringify(before.heading)} before the drag; right leg ${JSON.stringify(right)}, ` +
+      `up leg ${JSON.stringify(up)}; ${JSON.stringify(events)}`;
+    assert.equal(trace.events("state").at(-1).state, "Play", `still in play: ${where}`);
+    // The drag moved the painter, not the page: no scroll, no zoom, nothing selected.
+    assert.deepEqual(await page.evaluate(() => [scrollX, scrollY, visualViewport.scale, String(getSelection())]),
+      [0, 0, 1, ""]);
+    assert.ok(before.heading[2] > 0.9, `the painter runs up the arena before the drag: ${where}`);
+    assert.ok(right.facing.x > 0.6 && right.moved.x > 0.6,
+      `the drag to the right turns it right, whatever a second finger does: ${where}`);
+    assert.ok(up.facing.z > right.facing.z + 0.3 && up.facing.z > 0.8 && up.moved.z > Math.abs(up.moved.x),
+      `the drag up turns it up again: ${where}`);
+  });
+
+  test("the standings bars show each painter's share after two seconds of play", { timeout: 60000 }, async () => {
+    await waitGameSeconds(page, 0.5);
+    const first = await trace.waitFor((l) => l.event === "standings" && l.time > playFrom, 10, "of standings");
+    assert.ok(first.time - playFrom <= 2.0 + 0.1, `measured ${(first.time - playFrom).toFixed(2)} s into play`);
+    const you = first.entries.find((e) => e.name === "You");
+    assert.ok(you && you.count > 0, "the painter's paint is counted");
+    // The player's bar reads its share as text once measured.
+    const bar = trace.events("text").filter((l) => l.widget === "playerSliderText" && l.time >= first.time);
+    assert.ok(bar.length > 0 && !/ 0%$/.test(bar[0].text), `the player's bar shows a share: ${bar.map((l) => l.text)}`);
+    await keepScreenshot(page, "web-play.png");
+  });
+
+  test("a page that loses focus pauses the match, and focus resumes it", { timeout: 60000 }, async () => {
+    await page.evaluate(() => window.dispatchEvent(new Event("blur")));
+    const held = await waitPaused(page);
+    await page.waitForTimeout(700);
+    assert.equal((await playState(page)).time, held.time, "game time stands while unfocused");
+    await page.evaluate(() => window.dispatchEvent(new Event("focus")));
+    await waitGameSeconds(page, 0.2);
+  });
+});
+
+// Where the painter faces after `seconds` of game time, and how far it ran in the last 0.15 s
+// (1.35 units at its running speed).
+async function legEnd(page, seconds) {
+  await waitGameSeconds(page, seconds - 0.15);
+  const from = await playState(page);
+  const to = await waitGameSeconds(page, 0.15);
+  return {
+    facing: { x: to.heading[0], z: to.heading[2] },
+    at: { x: to.player[0], z: to.player[2] },
+    moved: { x: to.player[0] - from.player[0], z: to.player[2] - from.player[2] },
+  };
+}
+
+// A file of the stored data folder as the browser keeps it (IndexedDB), as text.
+function storedFile(page, path) {
+  return page.evaluate((key) => new Promise((done, fail) => {
+    const open = indexedDB.open("/data");
+    open.onerror = () => fail(open.error);
+    open.onsuccess = () => {
+      const get = open.result.transaction("FILE_DATA", "readonly").objectStore("FILE_DATA").get(key);
+      get.onsuccess = () => done(get.result ? new TextDecoder().decode(get.result.contents) : "");
+      get.onerror = () => fail(get.error);
+    };
+  }), path);
+}
+
+// Game time stops within a frame or two of losing focus.
+async function waitPaused(page) {
+  let last = await playState(page);
+  for (;;) {
+    await page.waitForTimeout(250);
+    const now = await playState(page);
+    if (now.time === last.time) return now;
+    last = now;
+  }
+}
+
+describe("the level between visits", () => {
+  test("Next on the win screen raises the level, and a reload keeps it", { timeout: 300000 }, async () => {
+    // The bot plays the match (frames of 1/30 s, a seed it wins with) so the test taps only Next.
+    const context = await run.browser.newContext(phone(1));
+    const page = await openGame(context, run.url, "?trace&autopilot&fps=30&seed=2");
+    const trace = new PageTrace(page);
+    const finger = await Finger.of(page);
+    await trace.waitFor((l) => l.event === "scene" && l.level === 1, 10, "of level 1");
+    const result = await trace.waitFor((l) => l.event === "state" && (l.state === "Win" || l.state === "Lose"), 240, "of a result");
+    assert.equal(result.state, "Win", "the bot wins this match");
+    await trace.waitFor((l) => l.event === "panel" && l.panel === "win", 10, "of the win panel");
+    await keepScreenshot(page, "web-win.png");
+
+    const next = (await page.evaluate(() => window.brushclash.liveButtons())).find((b) => b.name === "nextButton");
+    assert.ok(next, "the win screen offers Next");
+    const saves = await page.evaluate(() => window.brushclash.storageSaves());
+    await finger.tap(next.left + next.width / 2, next.top + next.height / 2);
+    await trace.waitFor((l) => l.event === "scene" && l.level === 2, 10, "of level 2");
+    await page.waitForFunction((n) => window.brushclash.storageSaves() > n, saves, { timeout: 10000 });
+
+    await page.goto(run.url + "?trace");
+    await waitForStart(page);
+    const again = new PageTrace(page);
+    const scene = await again.waitFor((l) => l.event === "scene", 10, "of the scene");
+    assert.equal(scene.level, 2);
+    const shown = await again.waitFor((l) => l.event === "text" && l.widget === "levelText", 10, "of the level");
+    assert.equal(shown.text, "Level 2");
+    // The analytics lines of the first visit are kept too, each line whole.
+    const analytics = (await storedFile(page, "/data/analytics.jsonl")).trim().split("\n").map((l) => JSON.parse(l));
+    const reports = analytics.map((a) => `${a.report} ${a.level}${a.won === undefined ? "" : a.won ? " won" : " lost"}`);
+    assert.deepEqual(reports.slice(0, 3), ["level_started 1", "level_finished 1 won", "level_started 2"]);
+    assert.deepEqual(page.errors, []);
+    await context.close();
+  });
+
+  test("a corrupt stored level reads as level 1", { timeout: 60000 }, async () => {
+    const context = await run.browser.newContext(phone(1));
+    const page = await openGame(context, run.url, "?trace");
+    // The stored copy of the data folder, as the browser keeps it, with the settings garbled.
+    await page.evaluate(() => new Promise((done, fail) => {
+      const open = indexedDB.open("/data");
+      open.onerror = () => fail(open.error);
+      open.onsuccess = () => {
+        const store = open.result.transaction("FILE_DATA", "readwrite").objectStore("FILE_DATA");
+        const put = store.put({ timestamp: new Date(), mode: 33206, contents: new TextEncoder().encode('{"level": 4') },
+          "/data/settings.json");
+        put.onsuccess = () => done();
+        put.onerror = () => fail(put.error);
+      };
+    }));
+    await page.reload();
+    await waitForStart(page);
+    const trace = new PageTrace(page);
+    const scene = await trace.waitFor((l) => l.event === "scene", 10, "of the scene");
+    assert.equal(scene.level, 1);
+    await context.close();
+  });
+});
+
+describe("a phone turned sideways", () => {
+  test("the game draws at the screen's pixel density, follows the turn and keeps a phone's shape", { timeout: 60000 }, async () => {
+    const context = await run.browser.newContext(phone(3));
+    const page = await openGame(context, run.url, "?trace");
+    const canvasSize = () => page.evaluate(() => {
+      const c = document.getElementById("canvas");
+      const box = c.getBoundingClientRect();
+      return { width: c.width, height: c.height, left: box.left, cssWidth: box.width, cssHeight: box.height };
+    });
+    // A pixel of the drawing for each of the screen's, not one per CSS pixel.
+    assert.deepEqual(await canvasSize(), { width: 1170, height: 2532, left: 0, cssWidth: 390, cssHeight: 844 });
+    await keepScreenshot(page, "web-start.png");
+
+    await page.setViewportSize({ width: 844, height: 390 });
+    await nextFrame(page);
+    await nextFrame(page);
+    const size = await canvasSize();
+    // 390 high and 9:16 wide, in the middle, three device pixels to the CSS pixel.
+    const cssWidth = (390 * 9) / 16;
+    assert.ok(Math.abs(size.cssWidth - cssWidth) < 1 && size.cssHeight === 390, JSON.stringify(size));
+    assert.ok(Math.abs(size.left - (844 - cssWidth) / 2) < 1, JSON.stringify(size));
+    assert.ok(Math.abs(size.width - 3 * size.cssWidth) <= 1 && size.height === 1170, JSON.stringify(size));
+    // A tap on the turned screen still lands on the game and starts play.
+    const finger = await Finger.of(page);
+    await finger.tap(422, 200);
+    const trace = new PageTrace(page);
+    await trace.waitFor((l) => l.event === "state" && l.state === "Play", 10, "of play");
+    await context.close();
+  });
+});
+
+describe("a second visit without a network", () => {
+  test("plays from the files the first visit kept", { timeout: 120000 }, async () => {
+    const context = await run.browser.newContext(phone(1));
+    const page = await openGame(context, run.url, "?trace");
+    // The service worker is installed once it has kept every file of the game.
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await page.waitForFunction(async () => (await (await caches.open("brushclash")).keys()).length >= 8, null,
+      { timeout: 30000 });
+    await context.setOffline(true);
+    const served = [];
+    page.on("response", (r) => served.push([new URL(r.url()).pathname, r.fromServiceWorker()]));
+    await page.reload();
+    await waitForStart(page);
+    assert.equal(await page.evaluate(() => window.brushclashPage.problem), null);
+    const trace = new PageTrace(page);
+    await trace.waitFor((l) => l.event === "panel" && l.panel === "start", 10, "of the start screen");
+    const fromWorker = served.filter(([, kept]) => kept).map(([path]) => path);
+    for (const file of ["/", "/game.js", "/game.wasm", "/game.data"])
+      assert.ok(fromWorker.includes(file), `${file} came from the kept copy: ${JSON.stringify(served)}`);
+    await context.close();
+  });
+});
+
+describe("a browser without WebGL 2", () => {
+  test("shows a clear message instead of the game", { timeout: 60000 }, async () => {
+    const context = await run.browser.newContext(phone(2));
+    await context.addInitScript(() => {
+      const getContext = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+        return kind === "webgl2" ? null : getContext.call(this, kind, ...rest);
+      };
+    });
+    const page = await openGame(context, run.url, "");
+    assert.equal(await page.evaluate(() => window.brushclashPage.problem), "webgl2");
+    assert.equal(await page.isVisible("#problem"), true);
+    assert.match(await page.textContent("#problem"), /needs WebGL 2/);
+    assert.equal(await page.isVisible("#loading"), false);
+    assert.equal(await page.isVisible("#canvas"), false);
+    await context.close();
+  });
+});

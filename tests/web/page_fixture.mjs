@@ -1,0 +1,175 @@
+// What the page's tests share: the built page served on 127.0.0.1, Debian's Chromium with WebGL 2
+// on SwiftShader, a phone's touch screen, the trace the page keeps (?trace), and touches sent
+// through the browser's own input pipeline (the DevTools protocol), as a finger's would be.
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdirSync } from "node:fs";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+
+import { chromium } from "playwright-core";
+
+import { serve } from "../../scripts/web-server.mjs";
+
+const here = dirname(fileURLToPath(import.meta.url));
+export const root = resolve(here, "../..");
+export const site = process.env.BRUSHCLASH_SITE || join(root, "build-web/site");
+export const screenshots = process.env.BRUSHCLASH_SCREENSHOTS || join(root, "build-web/screenshots");
+
+/// A phone held upright: 390 × 844 CSS pixels, touch, at the density given.
+export function phone(deviceScaleFactor) {
+  return { viewport: { width: 390, height: 844 }, deviceScaleFactor, hasTouch: true, isMobile: true };
+}
+
+function chromiumPath() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  if (existsSync("/usr/bin/chromium")) return "/usr/bin/chromium";
+  for (const name of ["chromium", "chromium-browser"]) {
+    try {
+      return execFileSync("sh", ["-c", `command -v ${name}`], { encoding: "utf8" }).trim();
+    } catch {}
+  }
+  throw new Error("no Chromium found (apt-get install chromium)");
+}
+
+/// Serves the page and starts the browser; `stop()` ends both.
+export async function startBrowser() {
+  if (!existsSync(join(site, "game.wasm"))) throw new Error(`${site} holds no built page: run scripts/web --build-only`);
+  const { server, url } = await serve(site);
+  const args = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader"];
+  // Chromium's sandbox refuses to start as root.
+  if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
+  const browser = await chromium.launch({ executablePath: chromiumPath(), args });
+  return {
+    browser,
+    url,
+    async stop() {
+      await browser.close();
+      await new Promise((done) => server.close(done));
+    },
+  };
+}
+
+/// The page's trace, read as the game writes it (JSON lines; the page must carry ?trace).
+export class PageTrace {
+  constructor(page) {
+    this.page = page;
+    this.lines = [];
+  }
+
+  async read() {
+    const text = await this.page.evaluate(() => window.brushclash.takeTrace());
+    for (const line of text.split("\n")) if (line) this.lines.push(JSON.parse(line));
+    return this.lines;
+  }
+
+  /// The first line that `match` holds for, waiting up to `seconds` of wall time.
+  async waitFor(match, seconds, what) {
+    const end = Date.now() + seconds * 1000;
+    for (;;) {
+      const found = (await this.read()).find(match);
+      if (found) return found;
+      if (Date.now() > end) throw new Error(`no trace line ${what} within ${seconds} s`);
+      await this.page.waitForTimeout(20);
+    }
+  }
+
+  /// Every line of one event since `fromTime` (game seconds) of the current scene load.
+  events(event, fromTime = -1) {
+    const match = this.lines.length ? this.lines[this.lines.length - 1].match : 0;
+    return this.lines.filter((l) => l.event === event && l.match === match && l.time >= fromTime);
+  }
+}
+
+/// Opens the game at `query` and waits for its first frame (or the page's problem message).
+export async function openGame(context, url, query = "?trace") {
+  const page = await context.newPage();
+  const errors = [];
+  page.on("pageerror", (e) => errors.push(e.message));
+  page.errors = errors;
+  await page.goto(url + query);
+  await waitForStart(page);
+  return page;
+}
+
+export async function waitForStart(page) {
+  await page.waitForFunction(() => window.brushclashPage && (window.brushclashPage.firstFrameAt !== null ||
+    window.brushclashPage.problem !== null), null, { timeout: 60000 });
+}
+
+/// A finger on the page's touch screen, through the browser's input pipeline.
+export class Finger {
+  constructor(page, cdp) {
+    this.page = page;
+    this.cdp = cdp;
+  }
+
+  static async of(page) {
+    return new Finger(page, await page.context().newCDPSession(page));
+  }
+
+  async touch(type, x, y) {
+    await this.touches(type, type === "touchEnd" ? [] : [{ x, y, id: 1 }]);
+  }
+
+  /// Every finger on the screen after the change: [{x, y, id}]; touchStart adds the new ones,
+  /// touchEnd lists the ones that stay.
+  async touches(type, points) {
+    await this.cdp.send("Input.dispatchTouchEvent", {
+      type,
+      touchPoints: points.map((p) => ({ ...p, radiusX: 8, radiusY: 8, force: 1 })),
+    });
+  }
+
+  async tap(x, y) {
+    await this.touch("touchStart", x, y);
+    await this.page.waitForTimeout(80);
+    await this.touch("touchEnd", x, y);
+  }
+
+  /// Puts the finger down and waits for the game to see it there.
+  async down(x, y) {
+    await this.touch("touchStart", x, y);
+    await nextFrame(this.page);
+  }
+
+  /// Moves the touching finger from `from` by (dx, dy) CSS pixels in `steps` moves, each seen
+  /// by a frame of its own (slow software frames would otherwise take a whole drag as one
+  /// jump); returns where it ends.
+  async moveBy(from, dx, dy, steps = 6) {
+    for (let i = 1; i <= steps; ++i) {
+      await this.touch("touchMove", from.x + (dx * i) / steps, from.y + (dy * i) / steps);
+      await nextFrame(this.page);
+    }
+    return { x: from.x + dx, y: from.y + dy };
+  }
+}
+
+/// The game's time [s] and the painter's place, as the page tells them.
+export function playState(page) {
+  return page.evaluate(() => window.brushclash.playState());
+}
+
+/// Waits for the game to run one more frame.
+export async function nextFrame(page) {
+  const frames = await page.evaluate(() => window.brushclash.frameStats().frames);
+  await page.waitForFunction((n) => window.brushclash.frameStats().frames > n, frames, { timeout: 10000, polling: 10 });
+}
+
+/// Waits until `seconds` more of game time have passed (frames on SwiftShader can be slow, so
+/// game time, not the wall clock, decides how far the painter went).
+export async function waitGameSeconds(page, seconds) {
+  const start = (await playState(page)).time;
+  await page.waitForFunction((end) => window.brushclash.playState().time >= end, start + seconds, {
+    timeout: 60000,
+    polling: 50,
+  });
+  return playState(page);
+}
+
+/// Writes a screenshot of the page to the screenshots folder; returns its path.
+export async function keepScreenshot(page, name) {
+  mkdirSync(screenshots, { recursive: true });
+  const path = join(screenshots, name);
+  await page.screenshot({ path });
+  return path;
+}
