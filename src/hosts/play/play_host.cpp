@@ -194,8 +194,9 @@ bool PlayHost::StepScripted(bool asRun) {
   } else if (!session_.StepRun()) {
     return false;
   }
-  // A script's taps are the session's own, as in every host; the bot's are tapped here.
-  if (!options_.session.autopilot) return true;
+  // A script's taps are the session's own, as in every host. The bot's are tapped here, but not
+  // in a run: there the run presses the result screen's controls, exactly as headless.
+  if (asRun || !options_.session.autopilot) return true;
   const platform::Input& input = engine().input();
   UiCanvas scriptCanvas = canvas_;
   scriptCanvas.SetScreen(input.ScreenWidth(), input.ScreenHeight());
