@@ -194,7 +194,7 @@ TEST_F(DesktopWindowTest, TheLoseScreenSaysWhoKnockedThePlayerOut) {
     if (knockouts.empty() || knockouts.back()["by"] != "rival") continue;
     SCOPED_TRACE("seed " + std::to_string(seed));
     const std::string by = knockouts.back()["name"];
-    EXPECT_EQ(host->play().look().knockedOutBy(), by);
+    EXPECT_EQ(host->play().snapshot().knockedOutBy, by);
     Color32 color{};
     for (const hosts::PainterLook& p : host->play().snapshot().painters)
       if (p.name == by) color = To32(p.color);

@@ -43,10 +43,11 @@ TEST_F(DesktopWindowTest, TheWindowPlaysTheHeadlessMatchByteForByte) {
       TempDir data;
       hosts::DesktopOptions o;
       o.session = AutopilotOptions(data, run, &windowTrace);
-      // A quarter of the phone-sized window, of the same shape: the camera sees what it sees
-      // at full size, and the software renderer draws every frame four times faster.
-      o.windowWidth = 270;
-      o.windowHeight = 480;
+      // A third of the phone-sized window across, of the same shape: the camera sees what it
+      // sees at full size (its frustum follows the shape alone), and a software renderer draws
+      // every frame many times faster.
+      o.windowWidth = 180;
+      o.windowHeight = 320;
       hosts::DesktopHost host(std::move(o));
       if (!host.OpenWindow(&problem_)) GTEST_SKIP() << "no offscreen GL ES window here: " << problem_;
       host.Start();

@@ -113,7 +113,6 @@ void MatchLook::Handle(const Pending& e, const MatchSnapshot& now) {
     rings_.clear();
     pops_.clear();
     confetti_.clear();
-    knockedOutBy_.clear();
     shakeAge_ = flashAge_ = fallAge_ = -1.0f;
     clock_ = 0.0f;
     return;
@@ -127,7 +126,6 @@ void MatchLook::Handle(const Pending& e, const MatchSnapshot& now) {
       pops_.push_back({"KO!", rival->head + Vec3(0, 0.3f, 0), rival->color, 0.0f, 0.9f});
     }
   } else if (e.event == "knockout") {
-    knockedOutBy_ = e.name;
     shakeAge_ = 0.0f;
     flashAge_ = 0.0f;
     fallAge_ = 0.0f;

@@ -75,8 +75,6 @@ class MatchLook {
   float PlayerFall() const;
   /// Seconds of window time since this scene was loaded: the clock of looping animations.
   float clock() const { return clock_; }
-  /// The rival who knocked the player out in this scene, or "".
-  const std::string& knockedOutBy() const { return knockedOutBy_; }
 
   /// The countdown beats from this many seconds left.
   static constexpr float kUrgentSeconds = 5.0f;
@@ -96,7 +94,6 @@ class MatchLook {
   std::vector<Ring> rings_;
   std::vector<Pop> pops_;
   std::vector<Flake> confetti_;
-  std::string knockedOutBy_;
   float clock_ = 0.0f;
   float shakeAge_ = -1.0f;
   float flashAge_ = -1.0f;

@@ -3,34 +3,20 @@
 #include <algorithm>
 
 #include "match/game_manager.h"
+#include "match/match_view.h"
 #include "platform/core/engine.h"
 #include "platform/core/object.h"
-#include "platform/paint/paint_decal.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/text.h"
 #include "player/player.h"
 #include "rivals/enemy.h"
 #include "screens/ui_manager.h"
-#include "territory/pixel_counter.h"
 
 namespace hosts {
 
 using platform::Vec3;
 
 namespace {
-
-// A painter's head, and the floor under its feet, from its body's world box.
-void Place(PainterLook& look, const platform::Object& root, const platform::Renderer* body) {
-  const Vec3 at = root.transform().Position();
-  if (body) {
-    const platform::Bounds b = body->WorldBounds();
-    look.feet = Vec3(b.center.x, 0.0f, b.center.z);
-    look.head = Vec3(b.center.x, b.max().y, b.center.z);
-  } else {
-    look.feet = Vec3(at.x, 0.0f, at.z);
-    look.head = at + Vec3(0.0f, 1.6f, 0.0f);
-  }
-}
 
 bool Same(platform::ColorF a, platform::Color32 b) {
   const platform::Color32 c = platform::ToColor32(a);
@@ -47,60 +33,57 @@ MatchSnapshot::Screen ScreenOf(game::GameState state) {
   return MatchSnapshot::Screen::None;
 }
 
-void TakePainters(const platform::Engine& engine, MatchSnapshot& s) {
-  if (const game::Player* p = game::Player::Instance) {
-    PainterLook look;
-    look.player = true;
-    look.name = game::GameManager::selectedLevel ? game::GameManager::selectedLevel->playerName : "";
-    look.color = platform::ToFloat(game::GameManager::selectedLevel ? game::GameManager::selectedLevel->mainColor
-                                                                    : platform::Color32{255, 255, 255, 255});
-    look.body = p->renderer;
-    look.diving = p->isDiving;
-    look.knockedOut = p->isDead;
-    Place(look, p->object(), p->renderer);
-    s.painters.push_back(look);
-    s.brushOnFloor = s.screen == MatchSnapshot::Screen::Play && !p->isDead && !p->isDiving && !p->isPushed;
+PainterLook LookOf(const game::PainterView& view, const platform::Renderer* body, bool player) {
+  PainterLook look;
+  look.name = view.name;
+  look.color = platform::ToFloat(view.color);
+  look.body = body;
+  look.player = player;
+  look.diving = view.diving;
+  look.knockedOut = view.knockedOut;
+  if (body) {
+    const platform::Bounds b = body->WorldBounds();
+    look.feet = Vec3(b.center.x, 0.0f, b.center.z);
+    look.head = Vec3(b.center.x, b.max().y, b.center.z);
+  } else {
+    look.feet = Vec3(view.position.x, 0.0f, view.position.z);
+    look.head = view.position + Vec3(0.0f, 1.6f, 0.0f);
   }
-  // Every rival still in the scene, the knocked-out ones too until they are removed.
-  for (const platform::Component* c : engine.components()) {
-    const auto* rival = dynamic_cast<const game::Enemy*>(c);
-    if (!rival) continue;
-    PainterLook look;
-    look.name = rival->displayName;
-    look.color = rival->paint ? rival->paint->color() : platform::ColorF{1, 1, 1, 1};
-    const platform::Object* model = rival->object().FindChild("model");
-    look.body = model ? model->GetComponent<platform::Renderer>() : nullptr;
-    look.knockedOut = rival->isDead;
-    Place(look, rival->object(), look.body);
-    s.painters.push_back(look);
+  return look;
+}
+
+// The bodies drawn in the painters' colours: the player's, and each rival's model, in the
+// order the match view lists the rivals (spawn order).
+void TakePainters(const game::MatchView& view, MatchSnapshot& s) {
+  const game::Player* player = game::Player::Instance;
+  s.painters.push_back(LookOf(view.player, player ? player->renderer : nullptr, true));
+  s.brushOnFloor = view.state == game::GameState::Play && !view.player.knockedOut && !view.player.diving &&
+                   !view.player.pushedBack;
+  const std::vector<game::Enemy*>& rivals = game::GameManager::Instance->spawned();
+  for (std::size_t i = 0; i < view.rivals.size(); ++i) {
+    const platform::Object* model = i < rivals.size() ? rivals[i]->object().FindChild("model") : nullptr;
+    s.painters.push_back(LookOf(view.rivals[i], model ? model->GetComponent<platform::Renderer>() : nullptr, false));
   }
 }
 
-void TakeBars(MatchSnapshot& s) {
-  const game::UIManager* screens = game::UIManager::Instance;
-  const game::GameManager* match = game::GameManager::Instance;
-  const game::PixelCounter* counter = game::PixelCounter::Instance;
-  if (!screens || !match) return;
-  const float length = counter && counter->length > 0 ? static_cast<float>(counter->length) : 0.0f;
-  auto share = [&](const game::EnemyCounter& e) { return length > 0.0f ? e.count * 100.0f / length : 0.0f; };
-  for (const game::EnemyCounterRef& e : match->leaderBoard) s.leaderShare = std::max(s.leaderShare, share(*e));
-
-  const std::string playerName = game::GameManager::selectedLevel ? game::GameManager::selectedLevel->playerName : "";
+void TakeBars(const game::MatchView& view, MatchSnapshot& s) {
+  const game::UIManager& screens = *game::UIManager::Instance;
+  for (const game::StandingView& entry : view.standings) s.leaderShare = std::max(s.leaderShare, entry.share);
   BarLook own;
-  own.image = screens->playerSliderColor;
-  for (std::size_t k = 0; k < match->leaderBoard.size(); ++k)
-    if (match->leaderBoard[k]->name == playerName) {
-      own.share = share(*match->leaderBoard[k]);
+  own.image = screens.playerSliderColor;
+  for (std::size_t k = 0; k < view.standings.size(); ++k)
+    if (view.standings[k].isPlayer) {
+      own.share = view.standings[k].share;
       own.rank = static_cast<int>(k) + 1;
       break;
     }
   s.bars.push_back(own);
   // A rival bar shows whoever holds its place; its colour says who that is.
-  for (const platform::Image* image : screens->slidersColors) {
+  for (const platform::Image* image : screens.slidersColors) {
     BarLook bar;
     bar.image = image;
-    for (const game::EnemyCounterRef& e : match->leaderBoard)
-      if (e->name != playerName && Same(image->color(), e->color)) bar.share = share(*e);
+    for (const game::StandingView& entry : view.standings)
+      if (!entry.isPlayer && Same(image->color(), entry.color)) bar.share = entry.share;
     s.bars.push_back(bar);
   }
 }
@@ -109,22 +92,25 @@ void TakeBars(MatchSnapshot& s) {
 
 MatchSnapshot MatchSnapshot::Take(const platform::Engine& engine) {
   MatchSnapshot s;
+  const game::MatchView view = game::MatchView::Now();
   const game::UIManager* screens = game::UIManager::Instance;
-  if (engine.sceneLoads() == 0 || !screens) return s;
-  s.screen = ScreenOf(screens->gameState());
+  if (engine.sceneLoads() == 0 || !view.live || !screens) return s;
+  s.screen = ScreenOf(view.state);
+  s.timeLeft = view.timeLeft;
+  s.knockedOutBy = view.knockedOutBy;
+  // The widgets the window draws with more than their own looks.
   s.timer = screens->timeText;
-  s.timeLeft = screens->time;
   s.startPanel = screens->startPanel;
   if (const platform::Object* hint = screens->startPanel->FindChild("hint")) s.startHint = hint->GetComponent<platform::Text>();
-  if (screens->winPanel->activeSelf()) {
+  if (view.panel == game::PanelView::Win) {
     s.resultPanel = screens->winPanel;
     s.resultBoard = screens->winLeaderBoard;
-  } else if (screens->losePanel->activeSelf()) {
+  } else if (view.panel == game::PanelView::Lose) {
     s.resultPanel = screens->losePanel;
     s.resultBoard = screens->loseLeaderBoard;
   }
-  TakePainters(engine, s);
-  TakeBars(s);
+  TakePainters(view, s);
+  TakeBars(view, s);
   return s;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
-// What the window shows of the match, read from the scene once a frame: who is who (names,
-// display colours, where each painter stands, diving or knocked out), what each standings bar
-// stands for, and which screen is up. The drawing, the effects and the sounds read this and
-// nothing else of the game; taking it changes nothing.
+// What the window shows of the match, once a frame: who is who (names, display colours, where
+// each painter stands, diving or knocked out), what each standings bar stands for, and which
+// screen is up, read from the game's match view; and the scene's own widgets and bodies that
+// the window draws with more than their own looks. The drawing, the effects and the sounds
+// read this and nothing else of the game; taking it changes nothing.
 #include <string>
 #include <vector>
 
@@ -52,6 +53,8 @@ struct MatchSnapshot {
   const platform::Text* timer = nullptr;
   /// The match's remaining time [seconds].
   float timeLeft = 0.0f;
+  /// The rival who knocked the player out, or "".
+  std::string knockedOutBy;
   const platform::Object* startPanel = nullptr;
   const platform::Text* startHint = nullptr;
   const platform::Object* resultPanel = nullptr;  // the win or the lose panel, when shown

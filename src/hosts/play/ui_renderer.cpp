@@ -542,13 +542,13 @@ void UiRenderer::Impl::AddStartExtras(const HudTexts& texts) {
 }
 
 void UiRenderer::Impl::AddKnockOutCause(const HudTexts& texts) {
-  if (look->knockedOutBy().empty()) return;
+  if (snapshot->knockedOutBy.empty()) return;
   const PainterLook* rival = nullptr;
   for (const PainterLook& p : snapshot->painters)
-    if (!p.player && p.name == look->knockedOutBy()) rival = &p;
+    if (!p.player && p.name == snapshot->knockedOutBy) rival = &p;
   const float s = canvas->scale();
   const Vec2 at = canvas->ToScreen(Vec2(0.0f, canvas->referenceHeight() * 0.5f * 0.45f));
-  const std::string line = texts.knockedOutBy + " " + look->knockedOutBy();
+  const std::string line = texts.knockedOutBy + " " + snapshot->knockedOutBy;
   const float size = 50.0f * s;
   const Vec2 half(WidthOf(line, size) * 0.5f + 34.0f * s, size * 0.85f);
   const Vec4 color = rival ? ToVec4(rival->color) : Vec4(0.9f, 0.3f, 0.3f, 1.0f);
