@@ -17,11 +17,21 @@ struct PlayedRun {
   std::uint64_t seed;
 };
 
+#ifdef BRUSHCLASH_SANITIZED
+// Under the sanitizers every step of the physics is checked, many times slower: the matches are
+// cut after this much game time (the start, the first measurements and the first dives come
+// by then); the normal build plays them whole.
+constexpr double kSceneSeconds = 8.0;
+#else
+constexpr double kSceneSeconds = 0.0;  // to the result screen
+#endif
+
 hosts::HeadlessOptions AutopilotOptions(const TempDir& data, const PlayedRun& run, std::ostream* trace) {
   hosts::HeadlessOptions o = testing_support::MatchOptions(data, run.seed, 60);
   o.keepTrace = false;
   o.trace = trace;
   o.autopilot = true;
+  o.maxSeconds = kSceneSeconds;
   platform::Settings(data.path()).SetInt("level", run.level);
   return o;
 }
