@@ -91,12 +91,18 @@ describe("a match on a phone", () => {
     await keepScreenshot(page, "web-play.png");
   });
 
-  test("a page that loses focus pauses the match, and focus resumes it", { timeout: 60000 }, async () => {
+  test("a page that loses focus pauses the match until the player taps Resume", { timeout: 60000 }, async () => {
     await page.evaluate(() => window.dispatchEvent(new Event("blur")));
     const held = await waitPaused(page);
     await page.waitForTimeout(700);
     assert.equal((await playState(page)).time, held.time, "game time stands while unfocused");
+    // Back in focus the pause panel waits for the player to be ready.
     await page.evaluate(() => window.dispatchEvent(new Event("focus")));
+    await page.waitForTimeout(500);
+    assert.equal((await playState(page)).time, held.time, "game time stands until Resume");
+    const resume = (await page.evaluate(() => window.brushclash.liveButtons())).find((b) => b.name === "resumeButton");
+    assert.ok(resume, "the pause panel offers Resume");
+    await finger.tap(resume.left + resume.width / 2, resume.top + resume.height / 2);
     await waitGameSeconds(page, 0.2);
   });
 });

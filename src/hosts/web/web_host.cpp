@@ -2,8 +2,11 @@
 
 #include <emscripten/emscripten.h>
 
+#include <utility>
+
 #include <nlohmann/json.hpp>
 
+#include "hosts/play/overlay.h"
 #include "match/match_view.h"
 #include "platform/core/engine.h"
 #include "platform/core/object.h"
@@ -97,19 +100,29 @@ std::string WebHost::LiveButtons() {
   UiCanvas canvas = canvas_;
   canvas.SetScreen(width, height);
   nlohmann::json list = nlohmann::json::array();
-  UiCanvas::VisitActive(play_.engine(), [&](const platform::Object& o) {
-    const auto* button = o.GetComponent<platform::Button>();
-    const auto* image = o.GetComponent<platform::Image>();
-    if (!button || !button->enabled() || !image || !image->enabled()) return;
-    const PixelRect r = canvas.RectOf(*image);
+  const auto add = [&](const std::string& name, const PixelRect& r) {
     const platform::Vec2 topLeft = window_.ToPage({r.left, r.bottom + r.height});
     const platform::Vec2 bottomRight = window_.ToPage({r.left + r.width, r.bottom});
-    list.push_back({{"name", o.name()},
+    list.push_back({{"name", name},
                     {"left", topLeft.x},
                     {"top", topLeft.y},
                     {"width", bottomRight.x - topLeft.x},
                     {"height", bottomRight.y - topLeft.y}});
+  };
+  UiCanvas::VisitActive(play_.engine(), [&](const platform::Object& o) {
+    const auto* button = o.GetComponent<platform::Button>();
+    const auto* image = o.GetComponent<platform::Image>();
+    if (!button || !button->enabled() || !image || !image->enabled()) return;
+    add(o.name(), canvas.RectOf(*image));
   });
+  // The window's own controls: the sound switch, the pause button and the pause panel's.
+  const OverlayState overlay = play_.overlay();
+  const std::pair<Overlay::Control, const char*> controls[] = {{Overlay::Control::Sound, "soundButton"},
+                                                               {Overlay::Control::Pause, "pauseButton"},
+                                                               {Overlay::Control::Resume, "resumeButton"},
+                                                               {Overlay::Control::Quit, "quitButton"}};
+  for (const auto& [control, name] : controls)
+    if (Overlay::Shown(control, overlay)) add(name, Overlay::RectOf(control, canvas));
   return list.dump();
 }
 
