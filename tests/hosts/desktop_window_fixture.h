@@ -79,6 +79,24 @@ struct Png {
   }
 };
 
+/// The left mouse button pressed, released (SDL_MOUSEBUTTONDOWN/UP) or dragged
+/// (SDL_MOUSEMOTION) at window coordinates from the top-left [pixels], as SDL reports a hand.
+inline void PushMouse(Uint32 type, int x, int y) {
+  SDL_Event e{};
+  e.type = type;
+  if (type == SDL_MOUSEMOTION) {
+    e.motion.x = x;
+    e.motion.y = y;
+    e.motion.state = SDL_BUTTON_LMASK;
+  } else {
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = x;
+    e.button.y = y;
+  }
+  SDL_PushEvent(&e);
+}
+
 inline Png ReadPng(const std::string& path) {
   Png png;
   int channels = 0;

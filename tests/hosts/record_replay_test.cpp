@@ -19,22 +19,6 @@ namespace {
 using namespace desktop_testing;
 using testing_support::MatchOptions;
 
-void PushMouse(Uint32 type, int x, int y) {
-  SDL_Event e{};
-  e.type = type;
-  if (type == SDL_MOUSEMOTION) {
-    e.motion.x = x;
-    e.motion.y = y;
-    e.motion.state = SDL_BUTTON_LMASK;
-  } else {
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.button.x = x;
-    e.button.y = y;
-  }
-  SDL_PushEvent(&e);
-}
-
 std::string TraceText(const platform::Trace& trace) {
   std::string text;
   for (const auto& line : trace.lines()) text += line.dump() + "\n";
