@@ -3,8 +3,8 @@ import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 
 import {
-  Finger, PageTrace, keepScreenshot, nextFrame, openGame, phone, playState, startBrowser, waitForStart,
-  waitGameSeconds,
+  Finger, PageTrace, advance, gameUrl, keepScreenshot, nextFrame, openGame, phone, playState, startBrowser,
+  waitForStart, waitGameSeconds,
 } from "./page_fixture.mjs";
 
 let run;
@@ -56,10 +56,10 @@ describe("a match on a phone", () => {
     await nextFrame(page);
     await finger.touches("touchMove", [{ ...turn, id: 1 }, { ...second, x: 10 }]);
     await nextFrame(page);
-    const right = await legEnd(page, 0.35);
+    const right = await legEnd(page, 0.5);
     await finger.touches("touchEnd", [{ ...turn, id: 1 }]);
     const end = await finger.moveBy(turn, 0, -170, 2);
-    const up = await legEnd(page, 0.5);
+    const up = await legEnd(page, 0.6);
     await finger.touch("touchEnd", end.x, end.y);
 
     const play = await trace.waitFor((l) => l.event === "state" && l.state === "Play", 10, "of play");
@@ -95,18 +95,23 @@ describe("a match on a phone", () => {
   });
 
   test("a page that loses focus pauses the match until the player taps Resume", { timeout: 60000 }, async () => {
+    const before = await playState(page);
     await page.evaluate(() => window.dispatchEvent(new Event("blur")));
-    const held = await waitPaused(page);
-    await page.waitForTimeout(700);
+    // The frame after the focus went pauses the match.
+    await nextFrame(page);
+    const held = await playState(page);
+    assert.ok(held.time - before.time < 0.05, `paused within a frame: ${before.time} → ${held.time}`);
+    await waitGameSeconds(page, 0.7);
     assert.equal((await playState(page)).time, held.time, "game time stands while unfocused");
     // Back in focus the pause panel waits for the player to be ready.
     await page.evaluate(() => window.dispatchEvent(new Event("focus")));
-    await page.waitForTimeout(500);
+    await waitGameSeconds(page, 0.5);
     assert.equal((await playState(page)).time, held.time, "game time stands until Resume");
     const resume = (await page.evaluate(() => window.brushclash.liveButtons())).find((b) => b.name === "resumeButton");
     assert.ok(resume, "the pause panel offers Resume");
     await finger.tap(resume.left + resume.width / 2, resume.top + resume.height / 2);
-    await waitGameSeconds(page, 0.2);
+    const resumed = await waitGameSeconds(page, 0.2);
+    assert.ok(resumed.time > held.time, "play goes on after Resume");
   });
 });
 
@@ -136,17 +141,6 @@ function storedFile(page, path) {
   }), path);
 }
 
-// Game time stops within a frame or two of losing focus.
-async function waitPaused(page) {
-  let last = await playState(page);
-  for (;;) {
-    await page.waitForTimeout(250);
-    const now = await playState(page);
-    if (now.time === last.time) return now;
-    last = now;
-  }
-}
-
 describe("the level between visits", () => {
   test("Next on the win screen raises the level, and a reload keeps it", { timeout: 300000 }, async () => {
     // The bot plays the match (frames of 1/30 s, a seed it wins with) so the test taps only Next.
@@ -167,7 +161,7 @@ describe("the level between visits", () => {
     await trace.waitFor((l) => l.event === "scene" && l.level === 2, 10, "of level 2");
     await page.waitForFunction((n) => window.brushclash.storageSaves() > n, saves, { timeout: 10000 });
 
-    await page.goto(run.url + "?trace");
+    await page.goto(gameUrl(run.url));
     await waitForStart(page);
     const again = new PageTrace(page);
     const scene = await again.waitFor((l) => l.event === "scene", 10, "of the scene");

@@ -1,6 +1,8 @@
 // What the page's tests share: the built page served on 127.0.0.1, Debian's Chromium with WebGL 2
 // on SwiftShader, a phone's touch screen, the trace the page keeps (?trace), and touches sent
 // through the browser's own input pipeline (the DevTools protocol), as a finger's would be.
+// The tests keep the game's time (?testclock): frames of 1/fps s run only when a test advances
+// them, so a slow or busy machine plays exactly the frames a fast one does.
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
@@ -49,6 +51,28 @@ export async function startBrowser() {
   };
 }
 
+/// The game's address with `query` (its options) on the test clock.
+export function gameUrl(url, query = "?trace") {
+  const params = new URLSearchParams(query);
+  params.set("testclock", "");
+  return `${url}?${params.toString().replace(/=(&|$)/g, "$1")}`;
+}
+
+// Frames of the page's game per second of game time (1/fps s a frame, 60 unless ?fps says).
+function framesPerSecond(page) {
+  return Number(new URL(page.url()).searchParams.get("fps")) || 60;
+}
+
+/// Runs `frames` more frames of the game (the last one drawn); fails when the game has stopped.
+export async function advance(page, frames = 1) {
+  const ran = await page.evaluate((n) => window.brushclash.advance(n), Math.max(1, Math.round(frames)));
+  if (ran < 0) {
+    const problem = await page.evaluate(() => document.getElementById("problem-text").textContent);
+    throw new Error(`the game has stopped: ${problem}`);
+  }
+  return ran;
+}
+
 /// The page's trace, read as the game writes it (JSON lines; the page must carry ?trace).
 export class PageTrace {
   constructor(page) {
@@ -62,14 +86,16 @@ export class PageTrace {
     return this.lines;
   }
 
-  /// The first line that `match` holds for, waiting up to `seconds` of wall time.
+  /// The first line that `match` holds for, running the game for up to `seconds` of game time
+  /// (a quarter of a second at a time) until it is written.
   async waitFor(match, seconds, what) {
-    const end = Date.now() + seconds * 1000;
-    for (;;) {
+    const fps = framesPerSecond(this.page);
+    const chunk = Math.max(1, Math.round(fps / 4));
+    for (let ran = 0; ; ran += chunk) {
       const found = (await this.read()).find(match);
       if (found) return found;
-      if (Date.now() > end) throw new Error(`no trace line ${what} within ${seconds} s`);
-      await this.page.waitForTimeout(20);
+      if (ran >= seconds * fps) throw new Error(`no trace line ${what} within ${seconds} s of game time`);
+      await advance(this.page, chunk);
     }
   }
 
@@ -80,13 +106,14 @@ export class PageTrace {
   }
 }
 
-/// Opens the game at `query` and waits for its first frame (or the page's problem message).
+/// Opens the game at `query` on the test clock and waits for its first frame (or the page's
+/// problem message).
 export async function openGame(context, url, query = "?trace") {
   const page = await context.newPage();
   const errors = [];
   page.on("pageerror", (e) => errors.push(e.message));
   page.errors = errors;
-  await page.goto(url + query);
+  await page.goto(gameUrl(url, query));
   await waitForStart(page);
   return page;
 }
@@ -120,25 +147,26 @@ export class Finger {
     });
   }
 
+  /// A finger held for five frames (a quick tap), then lifted and seen lifted by a frame.
   async tap(x, y) {
     await this.touch("touchStart", x, y);
-    await this.page.waitForTimeout(80);
+    await advance(this.page, 5);
     await this.touch("touchEnd", x, y);
+    await advance(this.page, 1);
   }
 
-  /// Puts the finger down and waits for the game to see it there.
+  /// Puts the finger down, and a frame sees it there.
   async down(x, y) {
     await this.touch("touchStart", x, y);
-    await nextFrame(this.page);
+    await advance(this.page, 1);
   }
 
   /// Moves the touching finger from `from` by (dx, dy) CSS pixels in `steps` moves, each seen
-  /// by a frame of its own (slow software frames would otherwise take a whole drag as one
-  /// jump); returns where it ends.
+  /// by a frame of its own; returns where it ends.
   async moveBy(from, dx, dy, steps = 6) {
     for (let i = 1; i <= steps; ++i) {
       await this.touch("touchMove", from.x + (dx * i) / steps, from.y + (dy * i) / steps);
-      await nextFrame(this.page);
+      await advance(this.page, 1);
     }
     return { x: from.x + dx, y: from.y + dy };
   }
@@ -149,20 +177,14 @@ export function playState(page) {
   return page.evaluate(() => window.brushclash.playState());
 }
 
-/// Waits for the game to run one more frame.
-export async function nextFrame(page) {
-  const frames = await page.evaluate(() => window.brushclash.frameStats().frames);
-  await page.waitForFunction((n) => window.brushclash.frameStats().frames > n, frames, { timeout: 10000, polling: 10 });
+/// Runs one more frame of the game.
+export function nextFrame(page) {
+  return advance(page, 1);
 }
 
-/// Waits until `seconds` more of game time have passed (frames on SwiftShader can be slow, so
-/// game time, not the wall clock, decides how far the painter went).
+/// Runs the game for `seconds` more of game time; returns where it then stands.
 export async function waitGameSeconds(page, seconds) {
-  const start = (await playState(page)).time;
-  await page.waitForFunction((end) => window.brushclash.playState().time >= end, start + seconds, {
-    timeout: 60000,
-    polling: 50,
-  });
+  await advance(page, Math.ceil(seconds * framesPerSecond(page) - 1e-6));
   return playState(page);
 }
 

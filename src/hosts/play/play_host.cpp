@@ -64,7 +64,7 @@ void PlayHost::DetachWindow() {
 
 void PlayHost::Start() { session_.Start(); }
 
-void PlayHost::PlayFrame(float seconds) {
+void PlayHost::PlayFrame(float seconds, bool draw) {
   TakeEvents();
   if (quit_) return;
   if (!paused_) {
@@ -73,7 +73,7 @@ void PlayHost::PlayFrame(float seconds) {
     else if (!StepScripted(true))
       quit_ = true;  // the scripted run is over, as a headless one would be
   }
-  Present(scripted() ? session_.frameSeconds() : seconds);
+  Present(scripted() ? session_.frameSeconds() : seconds, draw);
 }
 
 void PlayHost::StepFrames(int frames) {
@@ -84,11 +84,11 @@ void PlayHost::StepFrames(int frames) {
   }
 }
 
-void PlayHost::Present(float seconds) {
+void PlayHost::Present(float seconds, bool draw) {
   snapshot_ = MatchSnapshot::Take(engine());
   look_.Advance(snapshot_, seconds);
   sounds_.Follow(snapshot_.brushOnFloor && !paused_, seconds);
-  Draw();
+  if (draw) Draw();
 }
 
 OverlayState PlayHost::overlay() const {

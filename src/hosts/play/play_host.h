@@ -70,8 +70,9 @@ class PlayHost {
   /// Reads the window's events, then runs and draws one frame: of `seconds` with the person's
   /// pointer, or of 1/fps s when a script or the bot steers. A scripted run plays as the
   /// headless host plays it (the same matches, controls pressed, limits) and asks to quit when
-  /// that run is over. A paused game only draws.
-  void PlayFrame(float seconds);
+  /// that run is over. A paused game only draws. Without `draw` the frame runs and the look and
+  /// the sounds follow it, but nothing is drawn (a test clock running many frames at once).
+  void PlayFrame(float seconds, bool draw = true);
   /// Runs and draws `frames` frames of 1/fps s with the scripted or autopilot pointer, the
   /// plain frames alone (what a screenshot run draws).
   void StepFrames(int frames);
@@ -110,7 +111,7 @@ class PlayHost {
   void OnPointer(const PointerEvent& event);
   void OnControl(Overlay::Control control);
   void PrepareFrame();
-  void Present(float seconds);
+  void Present(float seconds, bool draw = true);
   // One scripted frame: plain, or `asRun` as a step of the headless run; false once that run
   // is over.
   bool StepScripted(bool asRun);

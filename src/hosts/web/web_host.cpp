@@ -54,20 +54,41 @@ bool WebHost::OpenCanvas(std::string* problem) {
 
 void WebHost::Run() {
   play_.Start();
+  if (options_.testClock) {
+    Advance(1);
+    return;
+  }
   clock_ = FrameClock(CanvasWindow::Now());
   // 0 frames per second: one frame per display refresh (requestAnimationFrame), which stops
   // while the tab is hidden.
   emscripten_set_main_loop_arg(&WebHost::OnRefresh, this, 0, false);
 }
 
-void WebHost::OnRefresh(void* self) {
-  // A fault in a frame ends the game with a message, not with a page that silently stands still.
+template <class Step>
+bool WebHost::Guarded(Step step) {
+  if (stopped_) return false;
   try {
-    static_cast<WebHost*>(self)->Refresh();
+    step();
+    return true;
   } catch (const std::exception& e) {
-    emscripten_cancel_main_loop();
+    stopped_ = true;
+    if (!options_.testClock) emscripten_cancel_main_loop();
     ReportProblem("error", std::string("the game stopped: ") + e.what());
+    return false;
   }
+}
+
+void WebHost::OnRefresh(void* self) {
+  auto* host = static_cast<WebHost*>(self);
+  host->Guarded([host] { host->Refresh(); });
+}
+
+bool WebHost::Advance(int frames) {
+  if (!options_.testClock) return false;
+  const float seconds = 1.0f / static_cast<float>(options_.play.session.fps);
+  return Guarded([&] {
+    for (int i = 0; i < frames; ++i) Frame(CanvasWindow::Now(), seconds, i == frames - 1);
+  });
 }
 
 void WebHost::ReportProblem(const char* kind, const std::string& text) { TellPageProblem(kind, text.c_str()); }
@@ -76,22 +97,24 @@ void WebHost::Refresh() {
   const double now = CanvasWindow::Now();
   // A display faster than the game's cap skips its extra refreshes.
   if (!clock_.Due(now)) return;
-  const float seconds = clock_.Tick(now);
+  Frame(now, clock_.Tick(now), true);
+}
 
+void WebHost::Frame(double startedAt, float seconds, bool draw) {
   window_.FollowPageSize();
   const bool wasPaused = play_.paused();
-  play_.PlayFrame(seconds);
+  play_.PlayFrame(seconds, draw);
   storage_.SaveChanges();
   // A hidden tab may never come back: what it holds is stored as it goes.
   if (play_.paused() && !wasPaused) BrowserStorage::Save();
 
   if (stats_.frames == 0) {
-    firstFrameAt_ = now;
+    firstFrameAt_ = startedAt;
     TellPageFirstFrame();
   }
   ++stats_.frames;
-  stats_.busy += CanvasWindow::Now() - now;
-  stats_.span = now - firstFrameAt_;
+  stats_.busy += CanvasWindow::Now() - startedAt;
+  stats_.span = startedAt - firstFrameAt_;
 }
 
 std::string WebHost::LiveButtons() {

@@ -22,6 +22,9 @@ struct WebOptions {
   std::string canvas = "#canvas";
   /// Keeps the match trace for the page to take (its tests read it).
   bool pageTrace = false;
+  /// The page's tests keep the time: frames of 1/fps s run only when they ask (Advance), never
+  /// on the display's refresh, so a slow machine plays the same frames a fast one does.
+  bool testClock = false;
 };
 
 /// How long frames take on this page, for the page to show or measure.
@@ -43,8 +46,12 @@ class WebHost {
 
   /// Opens the canvas's WebGL 2 context; false, with the reason in `problem`, when there is none.
   bool OpenCanvas(std::string* problem);
-  /// Loads the first scene and hands the frames to the page's display refresh.
+  /// Loads the first scene and hands the frames to the page's display refresh; on the test
+  /// clock it runs and draws the first frame and then waits for Advance.
   void Run();
+  /// On the test clock: runs `frames` frames of 1/fps s, drawing the last one; the events that
+  /// arrived before the call land in the first. False once the game has stopped on a fault.
+  bool Advance(int frames);
 
   /// The controls a tap presses now, as a JSON list of {"name", "left", "top", "width",
   /// "height"} in CSS pixels from the page's top-left (the page's tests tap them).
@@ -65,6 +72,13 @@ class WebHost {
  private:
   static void OnRefresh(void* self);
   void Refresh();
+  // One frame of `seconds`: the page's size followed, the frame played (and drawn, with
+  // `draw`), the storage kept up to date.
+  void Frame(double startedAt, float seconds, bool draw);
+  // Runs `step`; a fault ends the game with a message, not with a page that silently stands
+  // still. False after a fault.
+  template <class Step>
+  bool Guarded(Step step);
 
   WebOptions options_;
   std::ostringstream trace_;
@@ -76,6 +90,7 @@ class WebHost {
   FrameClock clock_{0.0};
   double firstFrameAt_ = 0.0;
   FrameStats stats_;
+  bool stopped_ = false;
 };
 
 }  // namespace hosts

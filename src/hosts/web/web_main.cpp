@@ -21,6 +21,8 @@ constexpr const char* kFontPath = "/fonts/DejaVuSans-Bold.ttf";
 constexpr const char* kDataDir = "/data";
 // Not a command-line option: keeps the trace for the page (its tests read it).
 constexpr const char* kPageTraceArgument = "--page-trace";
+// Not a command-line option either: the page's tests keep the time (frames run on Advance).
+constexpr const char* kTestClockArgument = "--page-test-clock";
 
 hosts::WebOptions options;
 std::unique_ptr<hosts::WebHost> host;
@@ -47,6 +49,9 @@ hosts::WebOptions ReadArguments(std::vector<std::string> arguments) {
   for (auto it = arguments.begin(); it != arguments.end();) {
     if (*it == kPageTraceArgument) {
       o.pageTrace = true;
+      it = arguments.erase(it);
+    } else if (*it == kTestClockArgument) {
+      o.testClock = true;
       it = arguments.erase(it);
     } else {
       ++it;
@@ -84,6 +89,13 @@ EMSCRIPTEN_KEEPALIVE const char* brushclash_play_state() {
   static std::string text;
   text = host ? host->PlayState() : "{}";
   return text.c_str();
+}
+
+/// On the test clock: runs `frames` frames of 1/fps s and draws the last; the frames run so far
+/// (the page's frame count, as brushclash_frame_stats gives it), or -1 when the game has stopped.
+EMSCRIPTEN_KEEPALIVE int brushclash_advance(int frames) {
+  if (!host || frames < 1 || !host->Advance(frames)) return -1;
+  return host->stats().frames;
 }
 
 /// Frames drawn, and seconds spent in them and since the first, as a JSON object.
