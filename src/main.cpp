@@ -17,6 +17,7 @@
 #include "hosts/desktop/desktop_host.h"
 #endif
 #include "hosts/headless/headless_host.h"
+#include "hosts/headless/trace_checker.h"
 #include "platform/settings/settings.h"
 #include "scene/content_error.h"
 
@@ -64,6 +65,17 @@ int RunHeadless(hosts::CommandLine& cl) {
   const int status = host.Run();
   if (trace.is_open() && !trace) return Fail(cl.traceFile + ": writing the trace failed");
   return status;
+}
+
+// Prints each line of the trace that does not fit, then a count; 1 when any does not.
+int RunCheckTrace(const std::string& file) {
+  std::ifstream in(file);
+  if (!in) return Fail(file + ": cannot be read");
+  const hosts::TraceCheck check = hosts::CheckTrace(in);
+  if (in.bad()) return Fail(file + ": reading failed");
+  for (const hosts::TraceProblem& p : check.problems) std::cout << file << ':' << p.line << ": " << p.what << '\n';
+  std::cout << check.lines << " lines, " << check.problems.size() << " that do not fit\n";
+  return check.problems.empty() ? 0 : 1;
 }
 
 #if BRUSHCLASH_WINDOW
@@ -121,6 +133,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (cl.hasWindow) return HasWindow();
+    if (!cl.checkTraceFile.empty()) return RunCheckTrace(cl.checkTraceFile);
     cl.options.contentDir =
         hosts::LocateContent(cl.options.contentDir, hosts::RunningBinary(), BuiltInContentPlaces()).string();
     if (cl.options.dataDir.empty()) cl.options.dataDir = platform::Settings::DefaultDataDir().string();

@@ -109,6 +109,12 @@ CommandLine ParseSimulate(const std::vector<std::string>& args) {
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   if (!args.empty() && args[0] == "simulate") return ParseSimulate(args);
+  if (!args.empty() && args[0] == "check-trace") {
+    if (args.size() != 2) throw std::invalid_argument("check-trace takes one trace file (see --help)");
+    CommandLine cl;
+    cl.checkTraceFile = Path(args[0], args[1]);
+    return cl;
+  }
   CommandLine cl;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -165,6 +171,8 @@ Usage:
   brushclash simulate [options]     many autopilot matches of one level, then a table:
       --level N|all  --matches K (default 20)  --seed S (default 1)  --jobs J (default 1)
       --fps N  --json (the figures as JSON)  --png FILE (the first match's final floor)
+  brushclash check-trace FILE       check a --trace file against the trace's events:
+                                    prints each line that does not fit; exit 0 when all do
 
 Window options:
   --screenshot FILE    draw frames of 1/fps s, write the window to FILE (PNG), end

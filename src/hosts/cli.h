@@ -15,6 +15,7 @@ struct CommandLine {
   bool version = false;
   bool headless = false;
   bool simulate = false;  // `brushclash simulate ...`
+  std::string checkTraceFile;  // `brushclash check-trace FILE`
   SimulationOptions simulation;
   std::optional<int> level;  // stored as the current level before the run
   std::string inputFile;
