@@ -286,6 +286,13 @@ class KnockedOutRivalTest : public RivalHitTest {
     EXPECT_EQ(KnockOuts("player").size(), 1u);
     return rival;
   }
+
+  // The rival named `name`, looked up afresh: a fallen rival is removed once off screen, so a
+  // reference kept across frames could outlive it. nullptr once it is gone.
+  game::Enemy* Live(const std::string& name) {
+    platform::Object* o = host().engine().Find(name);
+    return o ? o->GetComponent<game::Enemy>() : nullptr;
+  }
 };
 
 TEST_F(KnockedOutRivalTest, IgnoresEveryFurtherContactThePlayersIncluded) {
@@ -305,13 +312,17 @@ TEST_F(KnockedOutRivalTest, IgnoresEveryFurtherContactThePlayersIncluded) {
 }
 
 TEST_F(KnockedOutRivalTest, MakesNoDecisionsAndStaysStillWithSplashesStopped) {
-  game::Enemy& rival = KnockOutByPlayer();
-  ASSERT_TRUE(rival.playerInSightRange);  // its last look, just before it fell
-  const Vec3 walkPoint = rival.walkPoint;
-  const Vec3 destination = rival.agent->destination();
+  const std::string name = KnockOutByPlayer().object().name();
+  const game::Enemy& fallen = *Live(name);
+  ASSERT_TRUE(fallen.playerInSightRange);  // its last look, just before it fell
+  const Vec3 walkPoint = fallen.walkPoint;
+  const Vec3 destination = fallen.agent->destination();
   // Far out of its sight: a rival still deciding would look again and patrol.
   HoldPlayer(kPlayerSpot + Vec3(0.0f, 0.0f, 9.0f), 0.0f);
   Frames(30);
+  const game::Enemy* still = Live(name);
+  ASSERT_NE(still, nullptr) << "the fallen rival stays while its brush is on screen";
+  const game::Enemy& rival = *still;
   ASSERT_TRUE(rival.brushRenderer->IsVisible());
   EXPECT_TRUE(rival.playerInSightRange);
   EXPECT_EQ(rival.walkPoint, walkPoint);
@@ -322,17 +333,17 @@ TEST_F(KnockedOutRivalTest, MakesNoDecisionsAndStaysStillWithSplashesStopped) {
 }
 
 TEST_F(KnockedOutRivalTest, IsRemovedOnTheFirstFrameItsBrushIsOffScreenAndNotBefore) {
-  game::Enemy& rival = KnockOutByPlayer();
-  const std::string name = rival.object().name();
-  platform::Object& brush = *rival.brush;
+  const std::string name = KnockOutByPlayer().object().name();
   const auto brushes = [&] {
     int n = 0;
     for (const auto& o : host().engine().objects()) n += o->name() == "brush";
     return n;
   };
   Frames(60);
-  ASSERT_TRUE(rival.brushRenderer->IsVisible());
-  ASSERT_NE(host().engine().Find(name), nullptr);
+  game::Enemy* rival = Live(name);
+  ASSERT_NE(rival, nullptr) << "the fallen rival stays while its brush is on screen";
+  ASSERT_TRUE(rival->brushRenderer->IsVisible());
+  platform::Object& brush = *rival->brush;
   const int brushesBefore = brushes();
 
   // The loose brush is flung far out of the camera's view.
