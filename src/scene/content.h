@@ -53,7 +53,7 @@ struct ArenaContent {
   platform::Color32 wallColor, obstacleColor;
   std::vector<BoxSpec> obstacles;
   std::vector<BumperSpec> bumpers;
-  float bumperRadius = 0.8f, bumperHeight = 1.2f, bumperMass = 40.0f, bumperDamping = 2.0f;
+  float bumperRadius = 0.8f, bumperHeight = 1.2f, bumperMass = 40.0f, bumperDamping = 0.9f;
   float bumperTriggerMargin = 0.25f;  // [world units] the push-back zone reaches past the drum
   float pushBackSpeed = 8.0f;
   platform::Color32 bumperColor;
