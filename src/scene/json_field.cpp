@@ -126,14 +126,6 @@ float JsonField::FloatOr(std::string_view key, float fallback, float min, float 
   return Has(key) ? (*this)[key].Float(min, max) : fallback;
 }
 
-bool JsonField::BoolOr(std::string_view key, bool fallback) const {
-  return Has(key) ? (*this)[key].Bool() : fallback;
-}
-
-platform::Vec3 JsonField::Vec3Or(std::string_view key, platform::Vec3 fallback) const {
-  return Has(key) ? (*this)[key].Vec3() : fallback;
-}
-
 nlohmann::json ReadJsonFile(const std::string& path) {
   const platform::TextFile file = platform::TextFile::Read(path, kMaxContentFileBytes);
   if (!file.read()) throw ContentError(path, "$", file.problem);

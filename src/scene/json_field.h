@@ -51,8 +51,6 @@ class JsonField {
   /// Optional members with a default.
   float FloatOr(std::string_view key, float fallback, float min = -std::numeric_limits<float>::max(),
                 float max = std::numeric_limits<float>::max()) const;
-  bool BoolOr(std::string_view key, bool fallback) const;
-  platform::Vec3 Vec3Or(std::string_view key, platform::Vec3 fallback) const;
 
  private:
   const std::string* file_;

@@ -33,12 +33,6 @@ void Component::Invoke(std::string_view name) {
   throw std::logic_error("no method named '" + std::string(name) + "' is published");
 }
 
-bool Component::HasRoutine(std::string_view name) const {
-  for (const auto& [n, r] : routines_)
-    if (n == name) return true;
-  return false;
-}
-
 Routine Component::MakeRoutine(std::string_view name) {
   for (auto& [n, r] : routines_)
     if (n == name) return r();

@@ -48,8 +48,6 @@ class Component {
   bool HasMethod(std::string_view name) const;
   /// Runs the published method `name` now; an unknown name throws std::logic_error.
   void Invoke(std::string_view name);
-  /// Whether a routine of this name is published.
-  bool HasRoutine(std::string_view name) const;
   /// Makes a fresh run of the published routine `name`; an unknown name throws std::logic_error.
   Routine MakeRoutine(std::string_view name);
 

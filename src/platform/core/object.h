@@ -74,14 +74,6 @@ class Object {
       if (T* t = o->GetComponent<T>()) return t;
     return nullptr;
   }
-  /// The first component of type T on this object or below it, depth first.
-  template <typename T>
-  T* GetComponentInChildren() const {
-    if (T* t = GetComponent<T>()) return t;
-    for (Object* child : children_)
-      if (T* t = child->GetComponentInChildren<T>()) return t;
-    return nullptr;
-  }
 
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
   bool IsDestroyed() const { return destroyed_; }

@@ -35,7 +35,6 @@ class Trace {
   /// Emits one event with its fields (an object, or null for none).
   void Emit(std::string_view event, const TraceFields& fields = TraceFields());
   const std::vector<TraceFields>& lines() const { return lines_; }
-  void ClearMemory() { lines_.clear(); }
 
  private:
   std::function<void(std::string_view, const TraceFields&)> listener_;
