@@ -1,4 +1,4 @@
-#include "hosts/play/match_snapshot.h"
+#include "look/match_snapshot.h"
 
 #include <algorithm>
 
@@ -12,7 +12,7 @@
 #include "rivals/enemy.h"
 #include "screens/ui_manager.h"
 
-namespace hosts {
+namespace presentation {
 
 using platform::Vec3;
 
@@ -114,4 +114,4 @@ MatchSnapshot MatchSnapshot::Take(const platform::Engine& engine) {
   return s;
 }
 
-}  // namespace hosts
+}  // namespace presentation
