@@ -3,6 +3,8 @@
 #include "match/game_manager.h"
 #include "platform/core/object.h"
 #include "platform/nav/nav_agent.h"
+#include "platform/render/renderer.h"
+#include "platform/ui/text.h"
 #include "player/player.h"
 #include "rivals/enemy.h"
 #include "screens/ui_manager.h"
@@ -34,12 +36,31 @@ PainterView ViewOf(const Player& player, const Level& level) {
   PainterView v = Painter(player.object(), level.playerName, level.mainColor, player.speed, player.isDead);
   v.diving = player.isDiving;
   v.pushedBack = player.isPushed;
+  v.body = player.renderer;
   return v;
 }
 
 PainterView ViewOf(const Enemy& rival) {
-  return Painter(rival.object(), rival.displayName, rival.displayColor, rival.agent->settings().speed,
-                 rival.isDead);
+  PainterView v = Painter(rival.object(), rival.displayName, rival.displayColor, rival.agent->settings().speed,
+                          rival.isDead);
+  if (const platform::Object* model = rival.object().FindChild("model"))
+    v.body = model->GetComponent<platform::Renderer>();
+  return v;
+}
+
+WidgetsView WidgetsOf(const UIManager& screens) {
+  WidgetsView w;
+  w.playerBar = screens.playerSliderColor;
+  w.rivalBars.assign(screens.slidersColors.begin(), screens.slidersColors.end());
+  w.timer = screens.timeText;
+  w.startPanel = screens.startPanel;
+  if (const platform::Object* hint = screens.startPanel ? screens.startPanel->FindChild("hint") : nullptr)
+    w.startHint = hint->GetComponent<platform::Text>();
+  w.winPanel = screens.winPanel;
+  w.winBoard = screens.winLeaderBoard;
+  w.losePanel = screens.losePanel;
+  w.loseBoard = screens.loseLeaderBoard;
+  return w;
 }
 
 std::vector<StandingView> Standings(const GameManager& match, const Level& level) {
@@ -78,6 +99,7 @@ MatchView MatchView::Now() {
   view.standings = Standings(*match, *level);
   view.knockedOutBy = player->knockedOutBy();
   view.floor = match->paintableTexture;
+  view.widgets = WidgetsOf(*screens);
   return view;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The match as the hosts, the autopilot and the presentation see it: a read-only copy of where
-// it stands, taken whenever they ask. They read the match through this and nothing else, so
-// the components behind it stay free to change.
+// it stands, taken whenever they ask, with the scene's bodies and widgets that show it. They
+// read the match through this and nothing else, so the components behind it stay free to
+// change.
 #include <string>
 #include <vector>
 
@@ -10,8 +11,12 @@
 #include "screens/game_state.h"
 
 namespace platform {
+class Image;
+class Object;
 class PaintableTexture;
-}
+class Renderer;
+class Text;
+}  // namespace platform
 
 namespace game {
 
@@ -32,6 +37,9 @@ struct PainterView {
   bool diving = false;
   /// Thrown back by a drum and not yet slowed down (the player only).
   bool pushedBack = false;
+  /// The renderer of its body (the player's own, a rival's model), for a presentation that
+  /// draws it in `color`; nullptr when it has none.
+  const platform::Renderer* body = nullptr;
 };
 
 /// One line of the standings.
@@ -45,6 +53,27 @@ struct StandingView {
 
 /// Which panel the screens show.
 enum class PanelView { None, Start, Play, Win, Lose };
+
+/// The scene's widgets that show the match, for a presentation that draws them with more than
+/// their own looks; each nullptr (or empty) where the scene has none.
+struct WidgetsView {
+  /// The player's standings bar.
+  const platform::Image* playerBar = nullptr;
+  /// The rivals' standings bars in the scene's order: each shows whoever holds its place, and
+  /// its colour says who that is.
+  std::vector<const platform::Image*> rivalBars;
+  /// The countdown.
+  const platform::Text* timer = nullptr;
+  const platform::Object* startPanel = nullptr;
+  /// The start screen's drag hint.
+  const platform::Text* startHint = nullptr;
+  const platform::Object* winPanel = nullptr;
+  /// The standings board on the win panel.
+  const platform::Object* winBoard = nullptr;
+  const platform::Object* losePanel = nullptr;
+  /// The standings board on the lose panel.
+  const platform::Object* loseBoard = nullptr;
+};
 
 struct MatchView {
   /// A game scene is loaded; every other field is meaningful only then.
@@ -69,6 +98,7 @@ struct MatchView {
   std::string knockedOutBy;
   /// The painted floor, for planning a run; nullptr before the match starts painting.
   const platform::PaintableTexture* floor = nullptr;
+  WidgetsView widgets;
 
   /// The match as it stands now.
   static MatchView Now();

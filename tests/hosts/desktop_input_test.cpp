@@ -6,10 +6,10 @@
 
 #include <optional>
 
-#include "hosts/play/overlay.h"
-#include "hosts/play/play_host.h"
-#include "hosts/play/ui_canvas.h"
 #include "hosts/desktop_window_fixture.h"
+#include "hosts/play/play_host.h"
+#include "look/overlay.h"
+#include "look/ui_canvas.h"
 #include "match/game_manager.h"
 #include "platform/ui/image.h"
 #include "screens/ui_manager.h"
@@ -40,8 +40,8 @@ TEST_F(DesktopWindowTest, ATapOnTheLoseScreensControlPlaysAgainAndOnlyThere) {
     ASSERT_TRUE(game::UIManager::Instance->losePanel->activeSelf());
 
     const auto* image = host->engine().Find("restartButton")->GetComponent<platform::Image>();
-    hosts::UiCanvas script(1080, 1920);
-    const hosts::PixelRect r = script.RectOf(*image);
+    presentation::UiCanvas script(1080, 1920);
+    const presentation::PixelRect r = script.RectOf(*image);
     const Vec2 centre(r.left + r.width * 0.5f, r.bottom + r.height * 0.5f);
     const long frame = host->engine().time().frame;
     hosts::InputScript tap;
@@ -156,8 +156,8 @@ void PushFocus(bool gained) {
 }
 
 // The middle of one of the window's own controls, in SDL's window coordinates (from the top).
-void TapControl(const Hand& hand, hosts::DesktopHost& host, hosts::Overlay::Control control) {
-  const hosts::PixelRect r = hosts::Overlay::RectOf(control, host.play().canvas());
+void TapControl(const Hand& hand, hosts::DesktopHost& host, presentation::Overlay::Control control) {
+  const presentation::PixelRect r = presentation::Overlay::RectOf(control, host.play().canvas());
   const int x = static_cast<int>(r.left + r.width * 0.5f), y = 960 - static_cast<int>(r.bottom + r.height * 0.5f);
   hand.down(x, y);
   host.PlayFrame(kFrame);
@@ -188,15 +188,15 @@ TEST_F(DesktopWindowTest, EscapeOpensThePausePanelWhereTheMatchWaitsUntilResumeO
     EXPECT_FALSE(host->engine().input().Held());
     EXPECT_FALSE(host->quitAsked());
 
-    TapControl(hand, *host, hosts::Overlay::Control::Resume);
+    TapControl(hand, *host, presentation::Overlay::Control::Resume);
     EXPECT_FALSE(host->play().paused());
     host->PlayFrame(kFrame);
     EXPECT_GT(host->engine().time().now, pausedAt) << "and goes on after Resume";
 
     // The pause button does what Escape does; Quit ends the play.
-    TapControl(hand, *host, hosts::Overlay::Control::Pause);
+    TapControl(hand, *host, presentation::Overlay::Control::Pause);
     EXPECT_TRUE(host->play().paused());
-    TapControl(hand, *host, hosts::Overlay::Control::Quit);
+    TapControl(hand, *host, presentation::Overlay::Control::Quit);
     EXPECT_TRUE(host->quitAsked());
   }
 }
@@ -223,7 +223,7 @@ TEST_F(DesktopWindowTest, TheSoundButtonAndMToggleTheSoundAndTheGameNeverHearsTh
     if (!host) GTEST_SKIP() << "no offscreen GL ES window here: " << problem_;
     host->PlayFrame(kFrame);
     EXPECT_FALSE(host->play().muted());
-    TapControl(hand, *host, hosts::Overlay::Control::Sound);
+    TapControl(hand, *host, presentation::Overlay::Control::Sound);
     EXPECT_TRUE(host->play().muted());
     // The tap was the window's: the start screen still waits for the first press.
     EXPECT_EQ(game::UIManager::Instance->gameState(), game::GameState::Start);

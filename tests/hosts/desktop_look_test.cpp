@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "hosts/desktop_window_fixture.h"
-#include "hosts/play/gl_renderer.h"
 #include "hosts/play/play_host.h"
+#include "look/gl_renderer.h"
 #include "platform/core/object.h"
 #include "platform/paint/paint_decal.h"
 #include "platform/render/renderer.h"
@@ -73,7 +73,7 @@ TEST_F(DesktopWindowTest, TheRingUnderThePlayerShowsWhileItHidesInItsPaint) {
   const Vec2 at = OnScreen(*host, Vec3(feet.x, 0.0f, feet.z), png);
   // White all round where the player is, in its paint: the ring.
   for (const Vec3 side : {Vec3(-1, 0, 0), Vec3(1, 0, 0), Vec3(0, 0, -1), Vec3(0, 0, 1)}) {
-    const Vec2 rim = OnScreen(*host, Vec3(feet.x, 0.0f, feet.z) + side * hosts::GlRenderer::kMarkerRadius, png);
+    const Vec2 rim = OnScreen(*host, Vec3(feet.x, 0.0f, feet.z) + side * presentation::GlRenderer::kMarkerRadius, png);
     EXPECT_GT(png.CountIf(rim, 3, [&](int x, int y) { return png.Near(x, y, kWhite, 40); }), 5)
         << "no ring on the side (" << side.x << ", " << side.z << ")";
   }
@@ -86,7 +86,7 @@ TEST_F(DesktopWindowTest, EachBarsFillIsAsLongAsItsShareAgainstTheLeader) {
   host->session().StepFrames(60 * 13);
   host->Redraw();
   const Png png = Screenshot(*host);
-  const hosts::MatchSnapshot& snapshot = host->play().snapshot();
+  const presentation::MatchSnapshot& snapshot = host->play().snapshot();
   ASSERT_EQ(snapshot.bars.size(), 4u);
   ASSERT_GT(snapshot.leaderShare, 0.0f) << "no measurement yet";
   struct Fill {
@@ -94,8 +94,8 @@ TEST_F(DesktopWindowTest, EachBarsFillIsAsLongAsItsShareAgainstTheLeader) {
     float length;  // from the bar's left edge to the end of its colour [pixels]
   };
   std::vector<Fill> fills;
-  for (const hosts::BarLook& bar : snapshot.bars) {
-    const hosts::PixelRect r = host->play().canvas().RectOf(*bar.image);
+  for (const presentation::BarLook& bar : snapshot.bars) {
+    const presentation::PixelRect r = host->play().canvas().RectOf(*bar.image);
     const Color32 color = To32(bar.image->color());
     // Along a row below the letters, the last pixel of the painter's colour ends the fill.
     const int y = png.height - 1 - static_cast<int>(r.bottom + r.height * 0.15f);
@@ -128,7 +128,7 @@ TEST_F(DesktopWindowTest, EveryFiveSecondsOfAMatchTheArenaAndItsSurroundFillTheS
     // Empty background: the sky behind everything, and the flat fog plane under it all.
     std::vector<Color32> background = content.match.fogColors;
     background.push_back(content.arena.fogColor);
-    background.push_back(To32(hosts::GlRenderer::SkyColor()));
+    background.push_back(To32(presentation::GlRenderer::SkyColor()));
     for (int shot = 0; shot <= 9; ++shot) {
       if (shot > 0) host->session().StepFrames(300);
       host->Redraw();
@@ -147,7 +147,7 @@ TEST_F(DesktopWindowTest, TheStartScreenMovesItsDragHintAndTurnsItsTips) {
   hosts::InputScript nobody;  // nobody presses: the start screen stays
   auto host = Open(nobody);
   if (!host) GTEST_SKIP() << "no offscreen GL ES window here: " << problem_;
-  const hosts::UiCanvas& canvas = host->play().canvas();
+  const presentation::UiCanvas& canvas = host->play().canvas();
   const float top = canvas.referenceHeight() * 0.5f;
   const Vec2 hint = canvas.ToScreen(Vec2(0, -top * 0.5f));
   const Vec2 finger = canvas.ToScreen(Vec2(0, -top * 0.5f - 150.0f));
@@ -196,10 +196,10 @@ TEST_F(DesktopWindowTest, TheLoseScreenSaysWhoKnockedThePlayerOut) {
     const std::string by = knockouts.back()["name"];
     EXPECT_EQ(host->play().snapshot().knockedOutBy, by);
     Color32 color{};
-    for (const hosts::PainterLook& p : host->play().snapshot().painters)
+    for (const presentation::PainterLook& p : host->play().snapshot().painters)
       if (p.name == by) color = To32(p.color);
     const Png png = Screenshot(*host);
-    const hosts::UiCanvas& canvas = host->play().canvas();
+    const presentation::UiCanvas& canvas = host->play().canvas();
     const Vec2 line = canvas.ToScreen(Vec2(0, canvas.referenceHeight() * 0.5f * 0.45f));
     // The line stands on a pill in the colour of the one who did it, in white letters.
     EXPECT_GT(png.CountIf(line, 18, [&](int x, int y) { return png.SameHue(x, y, color); }), 300);

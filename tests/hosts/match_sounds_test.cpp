@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "hosts/play/match_sounds.h"
 #include "hosts/play/play_host.h"
 #include "platform/audio/mixer.h"
 #include "platform/settings/settings.h"
+#include "sound/match_sounds.h"
 #include "support/match_fixture.h"
 
 namespace {
 
-using hosts::MatchSounds;
+using presentation::MatchSounds;
 using platform::Mixer;
 using testing_support::TempDir;
 

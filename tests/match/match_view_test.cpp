@@ -3,8 +3,12 @@
 #include <string>
 
 #include "match/match_view.h"
+#include "platform/core/object.h"
+#include "platform/render/renderer.h"
 #include "platform/settings/settings.h"
+#include "platform/ui/text.h"
 #include "scene/content.h"
+#include "screens/ui_manager.h"
 #include "support/rival_fixture.h"
 
 namespace {
@@ -54,6 +58,38 @@ TEST_F(MatchViewTest, OnTheStartScreenItShowsTheLevelItsPaintersAndTheFullClock)
   EXPECT_TRUE(view.standings.empty());
   EXPECT_TRUE(view.knockedOutBy.empty());
   ASSERT_NE(view.floor, nullptr);
+}
+
+TEST_F(MatchViewTest, ItHandsThePaintersBodiesAndTheWidgetsThatShowTheMatch) {
+  StartHeld();
+  const MatchView view = MatchView::Now();
+  ASSERT_TRUE(view.live);
+  ASSERT_NE(view.player.body, nullptr);
+  EXPECT_EQ(view.player.body, player().renderer);
+  ASSERT_EQ(view.rivals.size(), match().enemies.size());
+  for (std::size_t i = 0; i < view.rivals.size(); ++i) {
+    const platform::Object* model = Rival(i).object().FindChild("model");
+    ASSERT_NE(model, nullptr) << i;
+    ASSERT_NE(view.rivals[i].body, nullptr) << i;
+    EXPECT_EQ(view.rivals[i].body, model->GetComponent<platform::Renderer>()) << i;
+  }
+  const game::UIManager& screens = *game::UIManager::Instance;
+  const game::WidgetsView& w = view.widgets;
+  EXPECT_EQ(w.playerBar, screens.playerSliderColor);
+  ASSERT_EQ(w.rivalBars.size(), screens.slidersColors.size());
+  for (std::size_t i = 0; i < w.rivalBars.size(); ++i) EXPECT_EQ(w.rivalBars[i], screens.slidersColors[i]) << i;
+  EXPECT_EQ(w.timer, screens.timeText);
+  EXPECT_EQ(w.startPanel, screens.startPanel);
+  ASSERT_NE(w.startHint, nullptr);
+  EXPECT_EQ(w.startHint, screens.startPanel->FindChild("hint")->GetComponent<platform::Text>());
+  EXPECT_EQ(w.winPanel, screens.winPanel);
+  EXPECT_EQ(w.winBoard, screens.winLeaderBoard);
+  EXPECT_EQ(w.losePanel, screens.losePanel);
+  EXPECT_EQ(w.loseBoard, screens.loseLeaderBoard);
+  EXPECT_NE(w.playerBar, nullptr);
+  EXPECT_NE(w.timer, nullptr);
+  EXPECT_NE(w.winBoard, nullptr);
+  EXPECT_NE(w.loseBoard, nullptr);
 }
 
 TEST_F(MatchViewTest, TheStandingsAreTheLatestMeasurementFirstPlaceFirst) {

@@ -8,7 +8,7 @@
 #include "hosts/desktop/sdl_audio.h"
 #include "hosts/desktop/sdl_window.h"
 #include "hosts/play/frame_clock.h"
-#include "hosts/play/gl_renderer.h"
+#include "look/gl_renderer.h"
 
 namespace hosts {
 
@@ -58,7 +58,7 @@ bool DesktopHost::OpenWindow(std::string* problem) {
   const bool screenshot = !d.options.screenshotFile.empty();
   if (!d.window.Open(d.options.windowWidth, d.options.windowHeight, false, screenshot, problem)) return false;
   // Screenshots are looked at closely; play on a CPU renderer needs its frame rate more.
-  if (!d.play.AttachWindow(d.window, screenshot || !GlRenderer::DrawsInSoftware(), problem)) {
+  if (!d.play.AttachWindow(d.window, screenshot || !presentation::GlRenderer::DrawsInSoftware(), problem)) {
     d.window.Close();
     return false;
   }

@@ -1,9 +1,9 @@
 #pragma once
 // The desktop host: plays Brush Clash in an SDL2 window. The window, its GL context, its events
-// and the real-time loop are this host's; the match session, the drawing, the pointer mapping
-// and the taps are the play code it shares with the browser host (hosts/play), and the scene,
-// its content, settings and analytics are the headless host's, so every host runs the same
-// scene code.
+// and the real-time loop are this host's; the match session, the pointer mapping and the taps
+// are the play code it shares with the browser host (hosts/play), the drawing and the sound
+// are the presentation's (look/, sound/), and the scene, its content, settings and analytics
+// are the headless host's, so every host runs the same scene code.
 #include <memory>
 #include <string>
 #include <vector>

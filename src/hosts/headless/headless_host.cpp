@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "hosts/headless/autopilot.h"
-#include "hosts/play/ui_canvas.h"
+#include "look/ui_canvas.h"
 #include "match/match_view.h"
 #include "match/trace_event.h"
 #include "platform/analytics/analytics.h"
@@ -97,7 +97,7 @@ void HeadlessHost::FeedPointer() {
 void HeadlessHost::TapControls() {
   if (!options_.input) return;
   const platform::Input& input = engine_->input();
-  UiCanvas canvas(static_cast<float>(content_->ui.screenWidth), static_cast<float>(content_->ui.screenHeight));
+  presentation::UiCanvas canvas(static_cast<float>(content_->ui.screenWidth), static_cast<float>(content_->ui.screenHeight));
   canvas.SetScreen(input.ScreenWidth(), input.ScreenHeight());
   const platform::Vec3 at = input.Position();
   if (platform::Button* b = scriptTaps_.Track(input.Held(), platform::Vec2(at.x, at.y), canvas, *engine_)) b->Press();

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "hosts/play/gl_renderer.h"
-#include "hosts/play/ui_renderer.h"
+#include "look/gl_renderer.h"
+#include "look/ui_renderer.h"
 #include "platform/core/engine.h"
 #include "platform/render/camera.h"
 #include "platform/render/render_world.h"
@@ -44,8 +44,8 @@ PlayHost::~PlayHost() = default;
 
 bool PlayHost::AttachWindow(PlayWindow& window, bool smoothEdges, std::string* problem) {
   try {
-    scene_ = std::make_unique<GlRenderer>(smoothEdges);
-    ui_ = std::make_unique<UiRenderer>(options_.fontPath);
+    scene_ = std::make_unique<presentation::GlRenderer>(smoothEdges);
+    ui_ = std::make_unique<presentation::UiRenderer>(options_.fontPath);
   } catch (const std::runtime_error& e) {
     *problem = e.what();
     DetachWindow();
@@ -85,7 +85,7 @@ void PlayHost::StepFrames(int frames) {
 }
 
 void PlayHost::Present(float seconds, bool draw) {
-  snapshot_ = MatchSnapshot::Take(engine());
+  snapshot_ = presentation::MatchSnapshot::Take(engine());
   look_.Advance(snapshot_, seconds);
   sounds_.Follow(snapshot_.brushOnFloor && !paused_, seconds);
   if (draw) Draw();
@@ -95,7 +95,7 @@ OverlayState PlayHost::overlay() const {
   OverlayState o;
   o.muted = mixer_.muted();
   o.paused = paused_;
-  o.playing = snapshot_.screen == MatchSnapshot::Screen::Play;
+  o.playing = snapshot_.screen == presentation::MatchSnapshot::Screen::Play;
   return o;
 }
 

@@ -1,36 +1,47 @@
 #pragma once
 // What every host that a person plays in a window shares, the desktop's and the browser's: the
 // match session (content, settings, analytics and engine, as the headless host runs them), the
-// drawing of the scene and the HUD, the mapping of the person's mouse or finger to the game's
-// pointer, the taps on the result screens' controls, and the step of one frame. The platform
-// part of a host opens the window and its GL context, turns its events into WindowEvents, owns
-// the real-time loop and presents each frame drawn here.
+// mapping of the person's mouse or finger to the game's pointer, the taps on the result
+// screens' and the window's own controls, and the step of one frame, which hands the
+// presentation (the drawing of the scene and the HUD in look/, the sounds in sound/) its
+// snapshot of the match and the trace's events. The platform part of a host opens the window
+// and its GL context, turns its events into WindowEvents, owns the real-time loop and presents
+// each frame drawn here.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "hosts/headless/headless_host.h"
-#include "hosts/play/match_look.h"
-#include "hosts/play/match_snapshot.h"
-#include "hosts/play/match_sounds.h"
-#include "hosts/play/overlay.h"
 #include "hosts/play/play_window.h"
 #include "hosts/play/primary_pointer.h"
 #include "hosts/play/tap_tracker.h"
-#include "hosts/play/ui_canvas.h"
-#include "hosts/play/ui_renderer.h"
+#include "look/match_look.h"
+#include "look/match_snapshot.h"
+#include "look/overlay.h"
+#include "look/ui_canvas.h"
+#include "look/ui_renderer.h"
 #include "platform/audio/mixer.h"
+#include "sound/match_sounds.h"
 
 namespace platform {
 class Engine;
 class Settings;
 }  // namespace platform
 
-namespace hosts {
-
+namespace presentation {
 class GlRenderer;
 class UiRenderer;
+}  // namespace presentation
+
+namespace hosts {
+
+// Where the presentation places the widgets and the window's own controls on the screen: the
+// window hosts hit-test the person's taps against them, so what is seen is what is pressed.
+using presentation::Overlay;
+using presentation::OverlayState;
+using presentation::PixelRect;
+using presentation::UiCanvas;
 
 struct PlayOptions {
   /// Content, data folder, seed, frame rate, and a scripted pointer or the autopilot (which
@@ -89,8 +100,8 @@ class PlayHost {
   /// The window's own controls as they stand now.
   OverlayState overlay() const;
   /// What the last frame drawn showed of the match, and the effects it drew.
-  const MatchSnapshot& snapshot() const { return snapshot_; }
-  const MatchLook& look() const { return look_; }
+  const presentation::MatchSnapshot& snapshot() const { return snapshot_; }
+  const presentation::MatchLook& look() const { return look_; }
   const UiCanvas& canvas() const { return canvas_; }
   /// What the drawable shows now (the last frame drawn).
   WindowPixels ReadPixels() const;
@@ -121,8 +132,8 @@ class PlayHost {
   PlayOptions options_;
   HeadlessHost session_;
   PlayWindow* window_ = nullptr;
-  std::unique_ptr<GlRenderer> scene_;
-  std::unique_ptr<UiRenderer> ui_;
+  std::unique_ptr<presentation::GlRenderer> scene_;
+  std::unique_ptr<presentation::UiRenderer> ui_;
   UiCanvas canvas_;
   int width_ = 1, height_ = 1;  // the drawable [pixels]
   PrimaryPointer pointer_;
@@ -133,10 +144,10 @@ class PlayHost {
   Overlay::Control pressedControl_ = Overlay::Control::None;
 
   platform::Mixer mixer_;
-  MatchSounds sounds_{mixer_};
-  MatchLook look_;
-  MatchSnapshot snapshot_;
-  HudTexts hudTexts_;
+  presentation::MatchSounds sounds_{mixer_};
+  presentation::MatchLook look_;
+  presentation::MatchSnapshot snapshot_;
+  presentation::HudTexts hudTexts_;
   std::unique_ptr<platform::Settings> soundChoice_;
   std::string soundWarning_;
 };

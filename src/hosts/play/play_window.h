@@ -2,7 +2,7 @@
 // What a host's platform gives the shared play code: a drawable with a current GL ES 3.0 (or
 // WebGL 2) context, and the person's events in one vocabulary. The desktop's SDL window and the
 // browser's canvas each implement it in a file of their own; everything else of a played match
-// (the frame step, the drawing, the pointer mapping, the taps) is shared.
+// (the frame step, the pointer mapping, the taps, and the presentation's drawing) is shared.
 #include <cstdint>
 
 #include "platform/core/math.h"

@@ -1,10 +1,10 @@
 #include "hosts/play/tap_tracker.h"
 
-#include "hosts/play/ui_canvas.h"
+#include "look/ui_canvas.h"
 
 namespace hosts {
 
-platform::Button* TapTracker::Track(bool held, platform::Vec2 position, const UiCanvas& canvas,
+platform::Button* TapTracker::Track(bool held, platform::Vec2 position, const presentation::UiCanvas& canvas,
                                     const platform::Engine& engine) {
   platform::Button* tapped = nullptr;
   if (held && !held_) downAt_ = position;

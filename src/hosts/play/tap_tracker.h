@@ -8,14 +8,16 @@ class Button;
 class Engine;
 }  // namespace platform
 
-namespace hosts {
-
+namespace presentation {
 class UiCanvas;
+}  // namespace presentation
+
+namespace hosts {
 
 class TapTracker {
  public:
   /// The control that this state of the pointer completes a tap on, or nullptr.
-  platform::Button* Track(bool held, platform::Vec2 position, const UiCanvas& canvas,
+  platform::Button* Track(bool held, platform::Vec2 position, const presentation::UiCanvas& canvas,
                           const platform::Engine& engine);
 
  private:

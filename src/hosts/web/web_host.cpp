@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "hosts/play/overlay.h"
+#include "look/overlay.h"
 #include "match/match_view.h"
 #include "platform/core/engine.h"
 #include "platform/core/object.h"

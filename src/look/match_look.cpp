@@ -1,10 +1,10 @@
-#include "hosts/play/match_look.h"
+#include "look/match_look.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-namespace hosts {
+namespace presentation {
 
 using platform::ColorF;
 using platform::Vec2;
@@ -210,4 +210,4 @@ float MatchLook::PlayerFall() const {
   return bounce < 1.0f ? 1.0f - 0.12f * std::sin(bounce * kPi) : 1.0f;
 }
 
-}  // namespace hosts
+}  // namespace presentation

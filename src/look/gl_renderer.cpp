@@ -1,4 +1,4 @@
-#include "hosts/play/gl_renderer.h"
+#include "look/gl_renderer.h"
 
 #include <GLES3/gl3.h>
 
@@ -17,7 +17,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
-#include "hosts/play/gl_program.h"
+#include "look/gl_program.h"
 #include "platform/core/engine.h"
 #include "platform/core/object.h"
 #include "platform/fx/particle_system.h"
@@ -28,7 +28,7 @@
 #include "platform/render/renderer.h"
 #include "platform/render/texture.h"
 
-namespace hosts {
+namespace presentation {
 
 using platform::Mat4;
 using platform::Vec3;
@@ -942,4 +942,4 @@ void GlRenderer::DrawFrom(const platform::Camera& camera, platform::Engine& engi
   if (debugLines) d.DrawDebugLines(engine, viewProjection);
 }
 
-}  // namespace hosts
+}  // namespace presentation

@@ -1,18 +1,13 @@
-#include "hosts/play/match_snapshot.h"
+#include "look/match_snapshot.h"
 
 #include <algorithm>
 
-#include "match/game_manager.h"
 #include "match/match_view.h"
 #include "platform/core/engine.h"
-#include "platform/core/object.h"
 #include "platform/render/renderer.h"
-#include "platform/ui/text.h"
-#include "player/player.h"
-#include "rivals/enemy.h"
-#include "screens/ui_manager.h"
+#include "platform/ui/image.h"
 
-namespace hosts {
+namespace presentation {
 
 using platform::Vec3;
 
@@ -33,16 +28,16 @@ MatchSnapshot::Screen ScreenOf(game::GameState state) {
   return MatchSnapshot::Screen::None;
 }
 
-PainterLook LookOf(const game::PainterView& view, const platform::Renderer* body, bool player) {
+PainterLook LookOf(const game::PainterView& view, bool player) {
   PainterLook look;
   look.name = view.name;
   look.color = platform::ToFloat(view.color);
-  look.body = body;
+  look.body = view.body;
   look.player = player;
   look.diving = view.diving;
   look.knockedOut = view.knockedOut;
-  if (body) {
-    const platform::Bounds b = body->WorldBounds();
+  if (view.body) {
+    const platform::Bounds b = view.body->WorldBounds();
     look.feet = Vec3(b.center.x, 0.0f, b.center.z);
     look.head = Vec3(b.center.x, b.max().y, b.center.z);
   } else {
@@ -55,22 +50,16 @@ PainterLook LookOf(const game::PainterView& view, const platform::Renderer* body
 // The bodies drawn in the painters' colours: the player's, and each rival's model, in the
 // order the match view lists the rivals (spawn order).
 void TakePainters(const game::MatchView& view, MatchSnapshot& s) {
-  const game::Player* player = game::Player::Instance;
-  s.painters.push_back(LookOf(view.player, player ? player->renderer : nullptr, true));
+  s.painters.push_back(LookOf(view.player, true));
   s.brushOnFloor = view.state == game::GameState::Play && !view.player.knockedOut && !view.player.diving &&
                    !view.player.pushedBack;
-  const std::vector<game::Enemy*>& rivals = game::GameManager::Instance->spawned();
-  for (std::size_t i = 0; i < view.rivals.size(); ++i) {
-    const platform::Object* model = i < rivals.size() ? rivals[i]->object().FindChild("model") : nullptr;
-    s.painters.push_back(LookOf(view.rivals[i], model ? model->GetComponent<platform::Renderer>() : nullptr, false));
-  }
+  for (const game::PainterView& rival : view.rivals) s.painters.push_back(LookOf(rival, false));
 }
 
 void TakeBars(const game::MatchView& view, MatchSnapshot& s) {
-  const game::UIManager& screens = *game::UIManager::Instance;
   for (const game::StandingView& entry : view.standings) s.leaderShare = std::max(s.leaderShare, entry.share);
   BarLook own;
-  own.image = screens.playerSliderColor;
+  own.image = view.widgets.playerBar;
   for (std::size_t k = 0; k < view.standings.size(); ++k)
     if (view.standings[k].isPlayer) {
       own.share = view.standings[k].share;
@@ -79,7 +68,7 @@ void TakeBars(const game::MatchView& view, MatchSnapshot& s) {
     }
   s.bars.push_back(own);
   // A rival bar shows whoever holds its place; its colour says who that is.
-  for (const platform::Image* image : screens.slidersColors) {
+  for (const platform::Image* image : view.widgets.rivalBars) {
     BarLook bar;
     bar.image = image;
     for (const game::StandingView& entry : view.standings)
@@ -93,25 +82,24 @@ void TakeBars(const game::MatchView& view, MatchSnapshot& s) {
 MatchSnapshot MatchSnapshot::Take(const platform::Engine& engine) {
   MatchSnapshot s;
   const game::MatchView view = game::MatchView::Now();
-  const game::UIManager* screens = game::UIManager::Instance;
-  if (engine.sceneLoads() == 0 || !view.live || !screens) return s;
+  if (engine.sceneLoads() == 0 || !view.live) return s;
   s.screen = ScreenOf(view.state);
   s.timeLeft = view.timeLeft;
   s.knockedOutBy = view.knockedOutBy;
   // The widgets the window draws with more than their own looks.
-  s.timer = screens->timeText;
-  s.startPanel = screens->startPanel;
-  if (const platform::Object* hint = screens->startPanel->FindChild("hint")) s.startHint = hint->GetComponent<platform::Text>();
+  s.timer = view.widgets.timer;
+  s.startPanel = view.widgets.startPanel;
+  s.startHint = view.widgets.startHint;
   if (view.panel == game::PanelView::Win) {
-    s.resultPanel = screens->winPanel;
-    s.resultBoard = screens->winLeaderBoard;
+    s.resultPanel = view.widgets.winPanel;
+    s.resultBoard = view.widgets.winBoard;
   } else if (view.panel == game::PanelView::Lose) {
-    s.resultPanel = screens->losePanel;
-    s.resultBoard = screens->loseLeaderBoard;
+    s.resultPanel = view.widgets.losePanel;
+    s.resultBoard = view.widgets.loseBoard;
   }
   TakePainters(view, s);
   TakeBars(view, s);
   return s;
 }
 
-}  // namespace hosts
+}  // namespace presentation

@@ -1,10 +1,10 @@
 #pragma once
-// One linked GLSL ES 3.00 program of the window renderers (desktop and browser). Needs a current
-// GL context for its whole life.
+// One linked GLSL ES 3.00 program of the look's two renderers, the scene's and the HUD's (in the
+// desktop window and in the browser). Needs a current GL context for its whole life.
 #include <string>
 #include <unordered_map>
 
-namespace hosts {
+namespace presentation {
 
 class GlProgram {
  public:
@@ -26,4 +26,4 @@ class GlProgram {
   mutable std::unordered_map<const char*, int> uniforms_;
 };
 
-}  // namespace hosts
+}  // namespace presentation

@@ -1,12 +1,13 @@
 #pragma once
 // The window's own controls over the game: the sound switch and the pause button in the top
 // corners, and the pause panel with Resume and Quit. They belong to the window, not to the
-// match: a finger that lands on one never reaches the game. Drawing and tapping both place
-// them through here, so what is seen is what is pressed.
-#include "hosts/play/ui_canvas.h"
+// match: a finger that lands on one never reaches the game. Where they are and whether they
+// show is the look's, here; what they do is the host's. Drawing and tapping both place them
+// through here, so what is seen is what is pressed.
+#include "look/ui_canvas.h"
 #include "platform/core/math.h"
 
-namespace hosts {
+namespace presentation {
 
 struct OverlayState {
   bool muted = false;
@@ -28,4 +29,4 @@ class Overlay {
   static Control At(platform::Vec2 screen, const OverlayState& state, const UiCanvas& canvas);
 };
 
-}  // namespace hosts
+}  // namespace presentation

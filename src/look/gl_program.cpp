@@ -1,4 +1,4 @@
-#include "hosts/play/gl_program.h"
+#include "look/gl_program.h"
 
 #include <GLES3/gl3.h>
 
@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace hosts {
+namespace presentation {
 
 namespace {
 
@@ -76,4 +76,4 @@ int GlProgram::Uniform(const char* name) const {
   return it->second;
 }
 
-}  // namespace hosts
+}  // namespace presentation

@@ -1,6 +1,6 @@
-#include "hosts/play/overlay.h"
+#include "look/overlay.h"
 
-namespace hosts {
+namespace presentation {
 
 namespace {
 
@@ -51,4 +51,4 @@ Overlay::Control Overlay::At(platform::Vec2 screen, const OverlayState& state, c
   return Control::None;
 }
 
-}  // namespace hosts
+}  // namespace presentation

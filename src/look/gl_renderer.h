@@ -4,12 +4,13 @@
 // on the ground; the painted floor from its surface, uploading only the rows painted since the
 // last frame, its strokes smoothed on screen; the painters in their colours, outlined, with
 // eyes on their fronts and a ring under the player's feet; the paint sprays and the window's
-// effects as round soft points; and, when asked, the debug lines. Needs a current GL context
-// for its whole life. Works with WebGL 2 as well (GLSL ES 3.00 only).
+// effects as round soft points; and, when asked, the debug lines. What it knows of the match
+// comes from a MatchSnapshot and the effects from a MatchLook. Needs a current GL context for
+// its whole life. Works with WebGL 2 as well (GLSL ES 3.00 only).
 #include <memory>
 
-#include "hosts/play/match_look.h"
-#include "hosts/play/match_snapshot.h"
+#include "look/match_look.h"
+#include "look/match_snapshot.h"
 #include "platform/core/math.h"
 #include "platform/render/color.h"
 
@@ -18,7 +19,7 @@ class Camera;
 class Engine;
 }  // namespace platform
 
-namespace hosts {
+namespace presentation {
 
 class GlRenderer {
  public:
@@ -57,4 +58,4 @@ class GlRenderer {
   std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace hosts
+}  // namespace presentation

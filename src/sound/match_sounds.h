@@ -2,8 +2,8 @@
 // What the match sounds like: a soft brush loop while the player runs, and a short sound for
 // each thing that happens (a dive and the surfacing, a splash, a knock-out either way, a
 // push-back, the ticks of the last seconds, the win and the lose). It hears the match through
-// the trace's events and reads the scene once a frame; it plays into a Mixer and changes
-// nothing in the game.
+// the trace's events and is told once a frame whether the brush is on the floor; it plays into
+// a Mixer (the engine's, platform/audio) and changes nothing in the game.
 #include <array>
 #include <string_view>
 
@@ -11,7 +11,7 @@
 #include "platform/audio/sound_patch.h"
 #include "platform/core/trace.h"
 
-namespace hosts {
+namespace presentation {
 
 class MatchSounds {
  public:
@@ -56,4 +56,4 @@ class MatchSounds {
   bool playing_ = false;
 };
 
-}  // namespace hosts
+}  // namespace presentation

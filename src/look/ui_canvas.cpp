@@ -1,4 +1,4 @@
-#include "hosts/play/ui_canvas.h"
+#include "look/ui_canvas.h"
 
 #include <algorithm>
 
@@ -7,7 +7,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 
-namespace hosts {
+namespace presentation {
 
 using platform::Vec2;
 using platform::Vec3;
@@ -70,4 +70,4 @@ void UiCanvas::VisitActive(const platform::Engine& engine,
     if (!o->parent()) VisitTree(*o, visit);
 }
 
-}  // namespace hosts
+}  // namespace presentation

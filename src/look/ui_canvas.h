@@ -2,7 +2,8 @@
 // Where the widgets land on a real screen. Widgets are laid out on the reference screen
 // (1080 × 1920 in our content), in pixels from its centre with y up; a screen of another size
 // shows the whole reference screen scaled uniformly and centred. Both the drawing and the
-// taps on result-screen controls go through here, so what is seen is what is pressed.
+// hosts' taps on result-screen controls (a scripted pointer's headless too) go through here,
+// so what is seen is what is pressed. It needs no GL.
 #include <functional>
 
 #include "platform/core/math.h"
@@ -14,7 +15,7 @@ class Image;
 class Object;
 }  // namespace platform
 
-namespace hosts {
+namespace presentation {
 
 /// A rectangle in screen pixels, origin at the bottom-left, y up.
 struct PixelRect {
@@ -63,4 +64,4 @@ class UiCanvas {
   float scale_ = 1.0f;
 };
 
-}  // namespace hosts
+}  // namespace presentation

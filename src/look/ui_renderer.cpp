@@ -1,4 +1,4 @@
-#include "hosts/play/ui_renderer.h"
+#include "look/ui_renderer.h"
 
 #include <GLES3/gl3.h>
 #include <stb_truetype.h>
@@ -11,9 +11,9 @@
 #include <iterator>
 #include <vector>
 
-#include "hosts/play/gl_program.h"
-#include "hosts/play/gl_renderer.h"
-#include "hosts/play/ui_canvas.h"
+#include "look/gl_program.h"
+#include "look/gl_renderer.h"
+#include "look/ui_canvas.h"
 #include "platform/core/engine.h"
 #include "platform/core/object.h"
 #include "platform/render/camera.h"
@@ -22,7 +22,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 
-namespace hosts {
+namespace presentation {
 
 using platform::Vec2;
 using platform::Vec3;
@@ -662,4 +662,4 @@ void UiRenderer::Draw(platform::Engine& engine, const UiCanvas& canvas, const Ma
   d.Flush();
 }
 
-}  // namespace hosts
+}  // namespace presentation

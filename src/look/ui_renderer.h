@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "hosts/play/match_look.h"
-#include "hosts/play/match_snapshot.h"
-#include "hosts/play/overlay.h"
+#include "look/match_look.h"
+#include "look/match_snapshot.h"
+#include "look/overlay.h"
 
 namespace platform {
 class Engine;
 }
 
-namespace hosts {
+namespace presentation {
 
 class UiCanvas;
 
@@ -52,4 +52,4 @@ class UiRenderer {
   std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace hosts
+}  // namespace presentation

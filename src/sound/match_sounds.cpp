@@ -1,11 +1,11 @@
-#include "hosts/play/match_sounds.h"
+#include "sound/match_sounds.h"
 
 #include <charconv>
 #include <cmath>
 #include <iterator>
 #include <string>
 
-namespace hosts {
+namespace presentation {
 
 using platform::SoundPatch;
 using Wave = platform::SoundPatch::Wave;
@@ -176,4 +176,4 @@ void MatchSounds::Follow(bool brushOnFloor, float seconds) {
   mixer_.SetLoopLevel(paintLoop_, brushOnFloor ? 1.0f : 0.0f);
 }
 
-}  // namespace hosts
+}  // namespace presentation

@@ -10,12 +10,12 @@
 #include <string_view>
 #include <vector>
 
-#include "hosts/play/match_snapshot.h"
+#include "look/match_snapshot.h"
 #include "platform/core/math.h"
 #include "platform/core/trace.h"
 #include "platform/render/color.h"
 
-namespace hosts {
+namespace presentation {
 
 class MatchLook {
  public:
@@ -104,4 +104,4 @@ class MatchLook {
   std::uint32_t random_ = 0x2545F491u;
 };
 
-}  // namespace hosts
+}  // namespace presentation

@@ -2,8 +2,9 @@
 // What the window shows of the match, once a frame: who is who (names, display colours, where
 // each painter stands, diving or knocked out), what each standings bar stands for, and which
 // screen is up, read from the game's match view; and the scene's own widgets and bodies that
-// the window draws with more than their own looks. The drawing, the effects and the sounds
-// read this and nothing else of the game; taking it changes nothing.
+// the window draws with more than their own looks, as the match view hands them. The drawing
+// and the effects read this and nothing else of the game (beside the trace's events), and the
+// sounds follow its brushOnFloor; taking it changes nothing.
 #include <string>
 #include <vector>
 
@@ -18,7 +19,7 @@ class Renderer;
 class Text;
 }  // namespace platform
 
-namespace hosts {
+namespace presentation {
 
 struct PainterLook {
   std::string name;
@@ -65,4 +66,4 @@ struct MatchSnapshot {
   const PainterLook* player() const { return painters.empty() || !painters[0].player ? nullptr : &painters[0]; }
 };
 
-}  // namespace hosts
+}  // namespace presentation
