@@ -51,7 +51,7 @@ target_link_libraries(brushclash_page PRIVATE play hosts web_stb)
 set_target_properties(brushclash_page PROPERTIES OUTPUT_NAME game RUNTIME_OUTPUT_DIRECTORY ${WEB_SITE})
 target_link_options(brushclash_page PRIVATE
   -sENVIRONMENT=web -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1
-  -lidbfs.js -sEXPORTED_RUNTIME_METHODS=UTF8ToString
+  -sEXPORTED_RUNTIME_METHODS=UTF8ToString
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content/levels.json@/content/levels.json"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content/scene.json@/content/scene.json"
   "SHELL:--preload-file ${WEB_FONT}@/fonts/DejaVuSans-Bold.ttf")

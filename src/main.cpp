@@ -1,9 +1,14 @@
 // brushclash: the command line. It picks a host and hands it the options; the hosts own the
 // frame loop.
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <fstream>
 #include <iostream>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -17,6 +22,7 @@
 #include "hosts/desktop/desktop_host.h"
 #endif
 #include "hosts/headless/headless_host.h"
+#include "hosts/headless/stop_signal.h"
 #include "hosts/headless/trace_checker.h"
 #include "platform/settings/settings.h"
 #include "scene/content_error.h"
@@ -35,14 +41,33 @@ int Fail(const std::string& message) {
 
 void Warn(const std::string& line) { std::cerr << "brushclash: warning: " << line << '\n'; }
 
+// Writes the figures to standard output, every byte checked: a run whose figures are lost has
+// failed.
+void WriteFigures(const std::string& text) {
+  for (std::size_t done = 0; done < text.size();) {
+    const ssize_t n = ::write(1, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0)
+      throw std::runtime_error("simulate: the figures cannot be written to standard output (" +
+                               std::generic_category().message(errno) + ")");
+    done += static_cast<std::size_t>(n);
+  }
+}
+
 int RunSimulation(hosts::CommandLine& cl) {
+  // Found out before the matches are played, not after.
+  if (::fcntl(1, F_GETFL) < 0)
+    throw std::runtime_error("simulate: standard output is closed, so the figures would be lost");
+  hosts::StopSignal::Catch();
   cl.simulation.contentDir = cl.options.contentDir;
   // A terminal gets a bar that redraws itself; a log gets a plain line now and then.
   const auto levels = hosts::Simulate(cl.simulation, &std::cerr, ::isatty(2) != 0);
+  std::ostringstream figures;
   if (cl.simulation.json)
-    hosts::WriteJson(cl.simulation, levels, std::cout);
+    hosts::WriteJson(cl.simulation, levels, figures);
   else
-    hosts::WriteTable(cl.simulation, levels, std::cout);
+    hosts::WriteTable(cl.simulation, levels, figures);
+  WriteFigures(figures.str());
   return 0;
 }
 
@@ -56,14 +81,22 @@ bool OpenTrace(hosts::CommandLine& cl, std::ofstream& trace) {
 }
 
 int RunHeadless(hosts::CommandLine& cl) {
+  // Read before any file of the run is written.
+  if (!cl.inputFile.empty()) cl.options.input = hosts::InputScript::Load(cl.inputFile);
   std::ofstream trace;
   if (!OpenTrace(cl, trace)) return Fail(cl.traceFile + ": cannot be written");
-  if (!cl.inputFile.empty()) cl.options.input = hosts::InputScript::Load(cl.inputFile);
+  // Ctrl-C or SIGTERM ends the run where it is, its trace and recording whole.
+  hosts::StopSignal::Catch();
+  cl.options.stopRequested = &hosts::StopSignal::Requested;
   hosts::HeadlessHost host(cl.options);
   for (const std::string& w : host.warnings()) Warn(w);
   if (cl.level) host.StoreLevel(*cl.level);
   const int status = host.Run();
   if (trace.is_open() && !trace) return Fail(cl.traceFile + ": writing the trace failed");
+  if (const int signal = hosts::StopSignal::Which(); signal != 0) {
+    std::cerr << "brushclash: stopped by signal " << signal << "; what was played is written\n";
+    return 128 + signal;
+  }
   return status;
 }
 
@@ -80,9 +113,10 @@ int RunCheckTrace(const std::string& file) {
 
 #if BRUSHCLASH_WINDOW
 int RunDesktop(hosts::CommandLine& cl) {
+  // Read before any file of the run is written.
+  if (!cl.inputFile.empty()) cl.options.input = hosts::InputScript::Load(cl.inputFile);
   std::ofstream trace;
   if (!OpenTrace(cl, trace)) return Fail(cl.traceFile + ": cannot be written");
-  if (!cl.inputFile.empty()) cl.options.input = hosts::InputScript::Load(cl.inputFile);
   hosts::DesktopOptions d;
   d.session = cl.options;
   d.screenshotFile = cl.screenshotFile;

@@ -1,10 +1,15 @@
 #include "hosts/cli.h"
 
+#include <sys/stat.h>
+
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <stdexcept>
+#include <utility>
+
+#include "platform/files/text_file.h"
 
 namespace hosts {
 
@@ -16,7 +21,7 @@ T Number(const std::string& flag, const std::string& text, T min, T max) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size() || value < min || value > max)
     throw std::invalid_argument(flag + " expects a number from " + std::to_string(min) + " to " +
-                                std::to_string(max) + ", not '" + text + "'");
+                                std::to_string(max) + ", not '" + platform::Excerpt(text, 40) + "'");
   return value;
 }
 
@@ -53,7 +58,8 @@ bool ReadDecimal(const std::string& text, double* v) {
 double Seconds(const std::string& flag, const std::string& text) {
   double v = 0.0;
   if (!ReadDecimal(text, &v) || !(v > 0) || v > 86400)
-    throw std::invalid_argument(flag + " expects seconds above 0 (up to 86400), not '" + text + "'");
+    throw std::invalid_argument(flag + " expects seconds above 0 (up to 86400), not '" + platform::Excerpt(text, 40) +
+                                "'");
   return v;
 }
 
@@ -70,8 +76,36 @@ const std::string& OutputFile(const std::string& flag, const std::string& text) 
   const std::filesystem::path folder = std::filesystem::path(text).parent_path();
   std::error_code ec;
   if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
-    throw std::invalid_argument(flag + " " + text + ": the folder " + folder.string() + " does not exist");
+    throw std::invalid_argument(flag + " " + platform::Excerpt(text, 80) + ": the folder " +
+                                platform::Excerpt(folder.string(), 80) + " does not exist");
   return text;
+}
+
+// What names one file, however it is spelt: a file that exists is its device and inode (links
+// and hard links included); one that does not yet is its folder's real path and its name.
+std::string FileIdentity(const std::string& name) {
+  struct stat info {};
+  if (::stat(name.c_str(), &info) == 0)
+    return "inode " + std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
+  std::error_code ec;
+  const std::filesystem::path path = std::filesystem::absolute(name, ec);
+  const std::filesystem::path folder = std::filesystem::weakly_canonical(path.parent_path(), ec);
+  return "path " + (folder / path.filename()).lexically_normal().string();
+}
+
+// Two of the run's files given as one would be read and overwritten, or written over each
+// other: refused before anything is opened.
+void RefuseSharedFiles(const std::vector<std::pair<const char*, std::string>>& files) {
+  std::vector<std::pair<const char*, std::string>> named;
+  for (const auto& [flag, name] : files) {
+    if (name.empty()) continue;
+    const std::string identity = FileIdentity(name);
+    for (const auto& [otherFlag, otherIdentity] : named)
+      if (otherIdentity == identity)
+        throw std::invalid_argument(std::string(otherFlag) + " and " + flag + " name the same file (" +
+                                    platform::Excerpt(name, 80) + "): give each its own");
+    named.emplace_back(flag, identity);
+  }
 }
 
 }  // namespace
@@ -100,7 +134,7 @@ CommandLine ParseSimulate(const std::vector<std::string>& args) {
     else if (a == "--jobs") s.jobs = Number<int>(a, value(), 1, 256);
     else if (a == "--fps") s.fps = Number<int>(a, value(), 1, 1000);
     else if (a == "--content") cl.options.contentDir = Path(a, value());
-    else throw std::invalid_argument("simulate: unknown argument '" + a + "' (see --help)");
+    else throw std::invalid_argument("simulate: unknown argument '" + platform::Excerpt(a, 40) + "' (see --help)");
   }
   return cl;
 }
@@ -145,9 +179,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       const std::string& then = value();
       if (then == "next") cl.options.then = Then::Next;
       else if (then == "restart") cl.options.then = Then::Restart;
-      else throw std::invalid_argument("--then expects next or restart, not '" + then + "'");
+      else throw std::invalid_argument("--then expects next or restart, not '" + platform::Excerpt(then, 40) + "'");
     } else {
-      throw std::invalid_argument("unknown argument '" + a + "' (see --help)");
+      throw std::invalid_argument("unknown argument '" + platform::Excerpt(a, 40) + "' (see --help)");
     }
   }
   if (cl.options.autopilot && !cl.inputFile.empty())
@@ -159,6 +193,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         "--screenshot, --after-frames, --gizmos and --mute are for the window: not with --headless");
   if (cl.afterFrames && cl.screenshotFile.empty())
     throw std::invalid_argument("--after-frames says when to take a --screenshot: give one");
+  RefuseSharedFiles({{"--input", cl.inputFile},
+                     {"--trace", cl.traceFile},
+                     {"--record", cl.options.recordFile},
+                     {"--screenshot", cl.screenshotFile}});
   return cl;
 }
 

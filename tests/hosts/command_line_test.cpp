@@ -1,8 +1,15 @@
 // The game's outside surface: the command line and the input-script format.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "hosts/cli.h"
 #include "hosts/headless/input_script.h"
+#include "support/game_process.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -53,6 +60,10 @@ TEST(CommandLineTest, BadArgumentsAreRefusedWithTheReason) {
       {{"--max-seconds", " 5"}, "--max-seconds expects seconds above 0"},
       {{"--max-seconds", "inf"}, "--max-seconds expects seconds above 0"},
       {{"--fps", "0x10"}, "--fps expects"},
+      // A byte that is not UTF-8 is shown, not handed raw to the terminal.
+      {{"--\xff"}, "unknown argument '--\\xff'"},
+      {{"--fps", "6\xc3"}, "not '6\\xc3'"},
+      {{"--then", "n\xc3\xa4" "chste"}, "not 'n\xc3\xa4" "chste'"},
   };
   for (const Case& c : cases) {
     try {
@@ -99,6 +110,8 @@ TEST(InputScriptTest, AMalformedScriptIsRefusedWithTheReason) {
       {R"({"screen": {"width": 18446744073709551615, "height": 10}, "steps": []})", "$.screen.width"},
       {R"({"steps": [{"frame": 3, "down": true, "x": 1e300, "y": 2}]})", "$.steps[0].x"},
       {R"({"steps": [{"frame": 3, "down": true, "x": 1, "y": 1e400}]})", "$.steps[0].y: the number 1e400"},
+      {"{\"steps\": [], \"screen\": \"\xff\"}", "ill-formed UTF-8 byte; last read: '\"\\xff'"},
+      {"{\"steps\": [], \"screen\": \"\xe2\x82\"}", "last read: '\"\\xe2\\x82\"'"},
       {R"({"steps": [{"frame": 18446744073709551615, "down": true, "x": 1, "y": 2}]})", "$.steps[0].frame"},
       {R"({"steps": [{"match": 1, "frame": 3, "down": false}, {"frame": 4, "down": false}]})", "give every step a match"},
       {R"({"steps": [{"match": 0, "frame": 3, "down": false}]})", "$.steps[0].match"},
@@ -120,6 +133,56 @@ TEST(InputScriptTest, AMalformedScriptIsRefusedWithTheReason) {
 TEST_F(CommandLineFiles, ARecordingGoesToAnExistingFolder) {
   const auto cl = ParseCommandLine({"--headless", "--record", (dir_.path() / "run.json").string()});
   EXPECT_EQ(cl.options.recordFile, (dir_.path() / "run.json").string());
+}
+
+// One file given to two of the run's flags, however it is spelt (another path to it, a link, a
+// hard link, a file not made yet), is refused before anything is opened: exit status 2, one
+// line, and the file as it was.
+TEST_F(CommandLineFiles, OneFileGivenTwiceIsRefusedAndLeftAsItWas) {
+  namespace fs = std::filesystem;
+  const fs::path dir = dir_.path();
+  const std::string script = R"({"steps": [{"frame": 3, "down": true, "x": 540, "y": 400}]})";
+  std::ofstream(dir / "script.json") << script;
+  fs::create_symlink(dir / "script.json", dir / "link.json");
+  fs::create_hard_link(dir / "script.json", dir / "hard.json");
+  fs::create_directories(dir / "sub");
+  const std::string file = (dir / "script.json").string(), data = (dir / "data").string();
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+  };
+  const Case cases[] = {
+      {"the input script as the trace", {"--headless", "--input", file, "--trace", file}},
+      {"the input script as the record", {"--headless", "--input", file, "--record", file}},
+      {"the record as the trace", {"--headless", "--autopilot", "--record", file, "--trace", file}},
+      {"another spelling", {"--headless", "--input", file, "--trace", (dir / "sub" / ".." / "script.json").string()}},
+      {"a link to it", {"--headless", "--input", (dir / "link.json").string(), "--trace", file}},
+      {"a hard link to it", {"--headless", "--autopilot", "--record", (dir / "hard.json").string(), "--trace", file}},
+      {"a file not made yet", {"--headless", "--autopilot", "--record", (dir / "new.json").string(), "--trace",
+                               (dir / "sub" / ".." / "." / "new.json").string()}},
+      {"the screenshot as the trace", {"--screenshot", (dir / "new.json").string(), "--trace",
+                                       (dir / "new.json").string()}},
+  };
+  const auto names = [&] {
+    std::vector<std::string> all;
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) all.push_back(entry.path().string());
+    std::sort(all.begin(), all.end());
+    return all;
+  };
+  const std::vector<std::string> before = names();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--data-dir", data});
+    const testing_support::GameRun run = testing_support::RunGame(args, 20);
+    EXPECT_EQ(run.status, 2) << run.err;
+    const auto lines = run.errLines();
+    ASSERT_EQ(lines.size(), 1u) << run.err;
+    EXPECT_NE(lines[0].find("name the same file"), std::string::npos) << lines[0];
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), script);
+    EXPECT_EQ(names(), before) << "nothing was made or removed";
+  }
 }
 
 TEST(InputScriptTest, StepsOfAMatchApplyToThatSceneLoadOnly) {

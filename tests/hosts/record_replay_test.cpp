@@ -7,6 +7,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
+
+#include <csignal>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
 
 #include "hosts/desktop_window_fixture.h"
 #include "hosts/headless/headless_host.h"
@@ -123,6 +130,67 @@ TEST(RecordReplayTest, TheProgramRecordsAndReplaysARunByteForByte) {
   const std::string trace = read(first);
   EXPECT_GT(trace.size(), 1000u);
   EXPECT_EQ(read(second), trace);
+}
+
+// The record already on the disk stays whole until the new one is: a run killed outright leaves
+// it as it was, and a run asked to stop (Ctrl-C, SIGTERM) ends as a whole run whose record
+// replays what was played, trace line for trace line.
+TEST(RecordReplayTest, ARecordIsReplacedOnlyByAWholeOne) {
+  namespace fs = std::filesystem;
+  auto read = [](const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  const char* const kOld = R"({"steps": [{"frame": 0, "down": false}]})";
+  struct Case {
+    const char* what;
+    int signal;
+  };
+  const Case cases[] = {{"killed", SIGKILL}, {"asked to stop by SIGTERM", SIGTERM}, {"Ctrl-C", SIGINT}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const fs::path recording = dir.path() / "run.json", trace = dir.path() / "trace.jsonl";
+    std::ofstream(recording) << kOld;
+    // Matches enough to be stopped in the middle of, however fast the machine.
+    testing_support::GameProcess game({"--headless", "--autopilot", "--seed", "3", "--matches", "1000",
+                                       "--then", "restart", "--data-dir", (dir.path() / "a").string(),
+                                       "--trace", trace.string(), "--record", recording.string()},
+                                      120);
+    // Stopped once it has played a while: its trace is past its first kilobytes.
+    while (!fs::exists(trace) || fs::file_size(trace) < 20000) ::usleep(10000);
+    EXPECT_EQ(read(recording), kOld) << "the old record stays as it is during the run";
+    game.Signal(c.signal);
+    int signal = 0;
+    const testing_support::GameRun run = game.Wait(&signal);
+    if (c.signal == SIGKILL) {
+      EXPECT_EQ(signal, SIGKILL);
+      EXPECT_EQ(read(recording), kOld);
+      continue;
+    }
+    EXPECT_EQ(run.status, 128 + c.signal) << run.err;
+    EXPECT_EQ(run.errLines().size(), 1u) << run.err;
+    std::vector<std::string> played;
+    {
+      std::ifstream in(trace);
+      for (std::string line; std::getline(in, line);) played.push_back(line);
+    }
+    ASSERT_FALSE(played.empty());
+    EXPECT_NE(played.back().find("\"event\":\"summary\""), std::string::npos) << "the trace ends whole";
+    // The record replays what was played: every line before the summary, over as many matches.
+    const std::string matches = std::to_string(nlohmann::json::parse(played.back())["matches"].size());
+    const fs::path replayed = dir.path() / "replayed.jsonl";
+    const auto replay = testing_support::RunGame({"--headless", "--input", recording.string(), "--seed", "3",
+                                                  "--matches", matches, "--then", "restart", "--data-dir", (dir.path() / "b").string(), "--trace",
+                                                  replayed.string()},
+                                                 120);
+    ASSERT_EQ(replay.status, 0) << replay.err;
+    const std::string again = read(replayed);
+    std::string before;
+    for (std::size_t i = 0; i + 1 < played.size(); ++i) before += played[i] + "\n";
+    EXPECT_GT(before.size(), 20000u);
+    EXPECT_EQ(again.substr(0, before.size()), before);
+  }
 }
 
 }  // namespace

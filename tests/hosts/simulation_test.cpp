@@ -4,15 +4,20 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "scene/content.h"
 #include "support/game_process.h"
+#include "support/own_mount.h"
 #include "support/short_content.h"
 #include "support/temp_dir.h"
 
@@ -135,6 +140,121 @@ TEST(SimulationTest, ThePictureIsTheFirstMatchsFinalFloor) {
   EXPECT_GT(painted, 1000) << "the player's paint is on it";
   EXPECT_GT(clean, 1000) << "and some clean floor";
   EXPECT_TRUE(home.untouched());
+}
+
+// The match folders left in a temporary folder.
+std::vector<std::string> MatchFolders(const fs::path& tmp) {
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(tmp))
+    if (entry.path().filename().string().rfind("brushclash-sim-", 0) == 0) left.push_back(entry.path().filename());
+  return left;
+}
+
+// A temporary folder too full for a single file changes no figure: each match is handed its
+// level directly, and nothing is left behind.
+TEST(SimulationTest, AFullTemporaryFolderChangesNoFigure) {
+  PlayerHome home;
+  const ShortContent short8(8);
+  const std::vector<std::string> args{"simulate", "--level", "7", "--matches", "2", "--jobs", "2",
+                                      "--fps", "30", "--json", "--content", short8.str()};
+  TempDir roomy, full;
+  testing_support::OwnMount mount;
+  std::string why;
+  if (!mount.Mount(full.path(), "size=64k", &why)) GTEST_SKIP() << why;
+  mount.Fill();
+  std::vector<std::string> environment = home.environment();
+  environment.push_back("TMPDIR=" + roomy.str());
+  const auto expected = RunGame(args, 300, environment);
+  environment.back() = "TMPDIR=" + full.str();
+  const auto run = RunGame(args, 300, environment);
+  ASSERT_EQ(expected.status, 0) << expected.err;
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, expected.out);
+  const auto shares = nlohmann::json::parse(expected.out)["levels"][0]["shares"];
+  EXPECT_EQ(shares[0]["name"], scene::LoadContent(short8.str())->levels[6].playerName) << "level 7 was played";
+  EXPECT_EQ(MatchFolders(roomy.path()), std::vector<std::string>{});
+  EXPECT_EQ(MatchFolders(full.path()), std::vector<std::string>{});
+  EXPECT_TRUE(home.untouched());
+}
+
+// A run whose figures, picture or matches cannot be had stops at once: one clear line, exit
+// status 1, and no match folder left in the temporary folder.
+TEST(SimulationTest, ARunThatCannotSucceedStopsAtOnceWithOneLineAndCleansUp) {
+  const ShortContent short8(8);
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    testing_support::GameOutput output;
+    const char* says;
+    bool atOnce = true;  // found out before the run's end (a full output shows only when written)
+    bool readOnlyTmp = false;
+  };
+  const Case cases[] = {
+      {"a full standard output", {}, {"/dev/full", false}, "cannot be written to standard output", false},
+      {"a closed standard output", {}, {"", true}, "standard output is closed"},
+      {"a picture that cannot be written", {"--png", "/dev/full"}, {}, "--png /dev/full"},
+      {"a picture into a read-only folder", {"--png", "/proc/floor.png"}, {}, "--png /proc/floor.png"},
+      {"a read-only temporary folder", {}, {}, "cannot make a data folder", true, true},
+  };
+  for (const bool parallel : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (parallel ? ", four jobs" : ", one job"));
+      PlayerHome home;
+      TempDir tmp;
+      testing_support::OwnMount mount;
+      if (c.readOnlyTmp) {
+        std::string why;
+        if (!mount.Mount(tmp.path(), "size=64k", &why)) GTEST_SKIP() << why;
+        ASSERT_TRUE(mount.MakeReadOnly());
+      }
+      std::vector<std::string> args{"simulate", "--level", "2", "--matches", "12", "--jobs", parallel ? "4" : "1",
+                                    "--fps", "30", "--content", short8.str()};
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      std::vector<std::string> environment = home.environment();
+      environment.push_back("TMPDIR=" + tmp.str());
+      const auto run = RunGame(args, 300, environment, c.output);
+      EXPECT_EQ(run.status, 1) << run.err;
+      const auto lines = run.errLines();
+      ASSERT_FALSE(lines.empty());
+      EXPECT_NE(lines.back().find(c.says), std::string::npos) << run.err;
+      EXPECT_EQ(lines.back().rfind("brushclash: ", 0), 0u) << lines.back();
+      // At once: the progress lines never reach the end of the run.
+      if (c.atOnce) {
+        EXPECT_EQ(run.err.find("12/12 matches"), std::string::npos) << run.err;
+      }
+      EXPECT_EQ(MatchFolders(tmp.path()), std::vector<std::string>{});
+      EXPECT_TRUE(home.untouched());
+    }
+  }
+}
+
+// Ctrl-C or SIGTERM in the middle of a run ends every job, each removing its match's folder,
+// and says so in one line with exit status 1.
+TEST(SimulationTest, AnInterruptedRunCleansUpAfterItself) {
+  const ShortContent short20(20);
+  for (const int signal : {SIGINT, SIGTERM}) {
+    for (const char* jobs : {"1", "3"}) {
+      SCOPED_TRACE(std::string(signal == SIGINT ? "SIGINT" : "SIGTERM") + ", jobs " + jobs);
+      PlayerHome home;
+      TempDir tmp;
+      std::vector<std::string> environment = home.environment();
+      environment.push_back("TMPDIR=" + tmp.str());
+      testing_support::GameProcess game(
+          {"simulate", "--level", "2", "--matches", "300", "--jobs", jobs, "--content", short20.str()}, 300,
+          environment);
+      // Stopped while its matches are being played.
+      while (MatchFolders(tmp.path()).empty()) ::usleep(10000);
+      game.Signal(signal);
+      const auto run = game.Wait();
+      EXPECT_EQ(run.status, 1) << run.err;
+      const auto lines = run.errLines();
+      ASSERT_FALSE(lines.empty());
+      EXPECT_NE(lines.back().find("interrupted"), std::string::npos) << run.err;
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(MatchFolders(tmp.path()), std::vector<std::string>{});
+      EXPECT_TRUE(home.untouched());
+    }
+  }
 }
 
 }  // namespace

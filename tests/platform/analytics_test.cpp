@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "support/own_mount.h"
 #include "support/temp_dir.h"
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <functional>
 
 #include <fstream>
 #include <sstream>
@@ -167,8 +173,10 @@ TEST_F(AnalyticsTest, AFileThatCannotBeOpenedLeavesTheMemoryRecordWorking) {
 }
 
 TEST_F(AnalyticsTest, AFullDiskStopsTheFileButNotTheMemoryRecord) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full to stand in for a full disk";
-  fs::create_symlink("/dev/full", root_ / "analytics.jsonl");
+  testing_support::OwnMount mount;
+  std::string why;
+  if (!mount.Mount(root_, "size=16k", &why)) GTEST_SKIP() << why;
+  mount.Fill();
 
   Analytics analytics;
   analytics.OpenFile(root_);
@@ -177,6 +185,60 @@ TEST_F(AnalyticsTest, AFullDiskStopsTheFileButNotTheMemoryRecord) {
   EXPECT_NE(analytics.Warning().find((root_ / "analytics.jsonl").string()), std::string::npos)
       << analytics.Warning();
   EXPECT_EQ(analytics.Reports(), kTwoMatches);
+}
+
+// Something other than a file where analytics.jsonl goes (a pipe, with or without a reader, a
+// folder, a device) is refused at once with one warning: the game never waits on it, never
+// writes into it, and keeps its reports in memory.
+TEST_F(AnalyticsTest, APipeOrDeviceInTheFilesPlaceIsRefusedWithoutWaiting) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+    bool reader;  // a reader holds the pipe open
+  };
+  const Case cases[] = {
+      {"a pipe nobody reads", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, false},
+      {"a pipe with a reader", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, true},
+      {"a folder", [](const fs::path& p) { fs::create_directory(p); }, false},
+      {"a device", [](const fs::path& p) { fs::create_symlink("/dev/null", p); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path dir = root_ / c.what;
+    fs::create_directories(dir);
+    const fs::path file = dir / "analytics.jsonl";
+    c.make(file);
+    const int reader = c.reader ? ::open(file.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+    // The child stands for the game: a wait on the pipe shows as the alarm ending it.
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::alarm(5);
+      Analytics analytics;
+      analytics.OpenFile(dir);
+      PlayTwoMatches(analytics);
+      const std::string said = analytics.Warning() + "\n" + std::to_string(analytics.Reports().size());
+      if (::write(out[1], said.data(), said.size()) < 0) ::_exit(2);
+      ::_exit(0);
+    }
+    ::close(out[1]);
+    std::string said;
+    char chunk[512];
+    for (ssize_t n; (n = ::read(out[0], chunk, sizeof chunk)) > 0;) said.append(chunk, static_cast<std::size_t>(n));
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the game waited on " << c.what;
+    EXPECT_NE(said.find(file.string()), std::string::npos) << said;
+    EXPECT_NE(said.find("not a regular file"), std::string::npos) << said;
+    EXPECT_NE(said.find("\n" + std::to_string(kTwoMatches.size())), std::string::npos) << said;
+    if (reader >= 0) {
+      char byte;
+      EXPECT_EQ(::read(reader, &byte, 1), 0) << "nothing was written into the pipe";
+      ::close(reader);
+    }
+  }
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <sys/ptrace.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <csignal>
@@ -296,6 +298,12 @@ TEST_F(SettingsTest, TheLevelSurvivesDamageAroundIt) {
       {"a huge value before the level", "{\"notes\": \"" + huge + "\", \"level\": 4}", 7},
       {"a number cut by the size bound", "{\"level\": " + std::string(Settings::kMaxFileBytes, '4') + "}", 7},
       {"the level cut short", R"({"level": 4)", 7},
+      {"a file cut right after a comma", R"({"level": 4,)", 4},
+      {"a file cut after a comma and spaces", "{\"level\": 4,\n  ", 4},
+      {"a key cut short after a comma", R"({"level": 4, "vol)", 4},
+      {"a cut key holding a comma", R"({"level": 4, "a,b)", 4},
+      {"a comma inside a cut string", R"({"notes": "a, b)", 7},
+      {"a comma inside a cut list", R"({"volume": [1, 2)", 7},
   };
   for (const DamagedCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -365,6 +373,146 @@ TEST_F(SettingsTest, PipesAndDevicesAreNeverReadAndKeptAside) {
     EXPECT_TRUE(fs::exists(fs::symlink_status(dir / "settings.json.corrupt-1")));
     EXPECT_TRUE(settings.SetInt("level", 2));
     EXPECT_EQ(Settings(dir).GetInt("level", 1), 2);
+  }
+}
+
+// Runs `step` in a child process and kills it outright (SIGKILL) at its `stop`th entry to or
+// return from a system call, so that each call it makes is an instant the power can go. False
+// when the step ended before that stop, untouched.
+bool KilledAt(int stop, const std::function<void()>& step, std::string* why) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(3);
+    ::raise(SIGSTOP);
+    step();
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (!WIFSTOPPED(status)) {
+    *why = "this system lets no process trace its child";
+    return false;
+  }
+  ::ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_EXITKILL | PTRACE_O_TRACESYSGOOD);
+  int signal = 0;
+  for (int stops = 0;;) {
+    ::ptrace(PTRACE_SYSCALL, pid, nullptr, signal);
+    ::waitpid(pid, &status, 0);
+    if (WIFEXITED(status) || WIFSIGNALED(status)) return false;
+    signal = 0;
+    if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+      signal = WSTOPSIG(status);  // the child's own signal, passed on
+      continue;
+    }
+    if (++stops == stop) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      return true;
+    }
+  }
+}
+
+// Whatever instant a save or a repair is killed at, the next launch reads a level that was on
+// the disk: the old one or the new one, never the fallback; a damaged file is kept whole.
+TEST_F(SettingsTest, AKillAtAnyStepOfASaveOrARepairKeepsAReadableLevel) {
+  const Settings::Ranges ranges{{"level", {1, std::numeric_limits<int>::max()}}};
+  struct Case {
+    const char* what;
+    std::string before;             // settings.json before the run
+    std::function<void(const fs::path&)> run;
+    std::vector<int> levels;        // what the next launch may read
+    bool damaged;                   // `before` is to be kept whole
+  };
+  const Case cases[] = {
+      {"a save", R"({"level": 3})", [&](const fs::path& d) { Settings(d, ranges).SetInt("level", 5); }, {3, 5}, false},
+      {"a repair at launch", R"({"level": 4, "volume": "loud"})", [&](const fs::path& d) { Settings(d, ranges); },
+       {4}, true},
+      {"a repair then a save", R"({"level": 4, "volume": tru)",
+       [&](const fs::path& d) { Settings(d, ranges).SetInt("level", 6); }, {4, 6}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int stop = 1;
+    for (;; ++stop) {
+      SCOPED_TRACE("killed at system call stop " + std::to_string(stop));
+      const fs::path dir = root_ / (std::string(c.what) + "-" + std::to_string(stop));
+      fs::create_directories(dir);
+      WriteText(dir / "settings.json", c.before);
+      std::string why;
+      const bool killed = KilledAt(stop, [&] { c.run(dir); }, &why);
+      if (!why.empty()) GTEST_SKIP() << why;
+      ASSERT_TRUE(fs::is_regular_file(dir / "settings.json")) << "no settings file on the disk";
+      const int level = Settings(dir, ranges).GetInt("level", 7);
+      EXPECT_NE(std::find(c.levels.begin(), c.levels.end(), level), c.levels.end()) << "read level " << level;
+      if (c.damaged) {
+        bool keptWhole = false;
+        for (const std::string& name : Names(dir))
+          keptWhole |= name.rfind("settings.json.corrupt-", 0) == 0 && ReadText(dir / name) == c.before;
+        EXPECT_TRUE(keptWhole) << "the damaged file is kept whole";
+      }
+      for (const std::string& name : Names(dir)) EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;
+      if (!killed) {
+        EXPECT_EQ(level, c.levels.back()) << "the whole run stores its level";
+        break;
+      }
+    }
+    EXPECT_GT(stop, 10) << "the run was killed at every one of its steps";
+  }
+}
+
+// A disk too full for the repaired file leaves the damaged one where it is, level and all.
+TEST_F(SettingsTest, ARepairThatCannotBeWrittenLeavesTheDamagedFileInPlace) {
+  const std::string damaged = R"({"level": 4, "volume": "loud"})";
+  WriteText(root_ / "settings.json", damaged);
+  std::optional<Settings> settings;
+  {
+    const FileSizeLimit limit(8);
+    settings.emplace(root_);
+  }
+  EXPECT_EQ(settings->GetInt("level", 7), 4);
+  EXPECT_NE(settings->Warning().find("for this run only"), std::string::npos) << settings->Warning();
+  EXPECT_EQ(Names(root_), std::vector<std::string>{"settings.json"});
+  EXPECT_EQ(ReadText(root_ / "settings.json"), damaged);
+
+  EXPECT_TRUE(settings->SetInt("level", 5)) << settings->SaveProblem();
+  EXPECT_EQ(ReadText(root_ / "settings.json.corrupt-1"), damaged);
+  const Settings next(root_);
+  EXPECT_EQ(next.Warning(), "");
+  EXPECT_EQ(next.GetInt("level", 7), 5);
+}
+
+// A settings file that is a link to a file elsewhere stays a link: the saves replace the file
+// it names, and a damaged one is kept beside the link.
+TEST_F(SettingsTest, ALinkedSettingsFileStaysALink) {
+  struct Case {
+    const char* what;
+    std::string before;
+    int level;  // what the first launch reads
+  };
+  const Case cases[] = {
+      {"a whole file", R"({"level": 3})", 3},
+      {"a damaged file", R"({"level": 4, "volume": "loud"})", 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path dir = root_ / c.what / "data", elsewhere = root_ / c.what / "synced";
+    fs::create_directories(dir);
+    fs::create_directories(elsewhere);
+    WriteText(elsewhere / "mine.json", c.before);
+    fs::create_symlink(elsewhere / "mine.json", dir / "settings.json");
+    {
+      Settings settings(dir);
+      EXPECT_EQ(settings.GetInt("level", 7), c.level);
+      EXPECT_TRUE(settings.SetInt("level", 9)) << settings.SaveProblem();
+    }
+    EXPECT_TRUE(fs::is_symlink(dir / "settings.json"));
+    EXPECT_EQ(fs::read_symlink(dir / "settings.json"), elsewhere / "mine.json");
+    EXPECT_EQ(nlohmann::json::parse(ReadText(elsewhere / "mine.json"))["level"], 9);
+    EXPECT_EQ(Names(elsewhere), std::vector<std::string>{"mine.json"});
+    if (c.before.find("loud") != std::string::npos) {
+      EXPECT_EQ(ReadText(dir / "settings.json.corrupt-1"), c.before);
+    }
+    EXPECT_EQ(Settings(dir).GetInt("level", 7), 9);
   }
 }
 

@@ -128,37 +128,54 @@ async function legEnd(page, seconds) {
   };
 }
 
-// A file of the stored data folder as the browser keeps it (IndexedDB), as text.
-function storedFile(page, path) {
-  return page.evaluate((key) => new Promise((done, fail) => {
-    const open = indexedDB.open("/data");
+// The page's store: IndexedDB's "brushclash", one record {text} per file of the data folder.
+function withStore(page, mode, work) {
+  return page.evaluate(([mode, work]) => new Promise((done, fail) => {
+    const open = indexedDB.open("brushclash");
     open.onerror = () => fail(open.error);
     open.onsuccess = () => {
-      const get = open.result.transaction("FILE_DATA", "readonly").objectStore("FILE_DATA").get(key);
-      get.onsuccess = () => done(get.result ? new TextDecoder().decode(get.result.contents) : "");
-      get.onerror = () => fail(get.error);
+      const transaction = open.result.transaction("files", mode);
+      const store = transaction.objectStore("files");
+      let result;
+      // eslint-disable-next-line no-new-func
+      new Function("store", "keep", work)(store, (r) => { result = r; });
+      transaction.oncomplete = () => { open.result.close(); done(result); };
+      transaction.onabort = () => fail(transaction.error);
     };
-  }), path);
+  }), [mode, work]);
+}
+
+// A file of the stored data folder as the browser keeps it, as text ("" when there is none).
+function storedFile(page, name) {
+  return withStore(page, "readonly",
+    `const get = store.get(${JSON.stringify(name)}); get.onsuccess = () => keep(get.result ? get.result.text : "");`);
+}
+
+const kCannotSave = "Progress cannot be saved in this browser";
+
+// Plays level 1 with the bot (frames of 1/30 s, a seed it wins with) and taps Next on the win
+// screen; the page then plays level 2.
+async function winLevelOne(page) {
+  const trace = new PageTrace(page);
+  const finger = await Finger.of(page);
+  await trace.waitFor((l) => l.event === "scene" && l.level === 1, 10, "of level 1");
+  const result = await trace.waitFor((l) => l.event === "state" && (l.state === "Win" || l.state === "Lose"), 240, "of a result");
+  assert.equal(result.state, "Win", "the bot wins this match");
+  await trace.waitFor((l) => l.event === "panel" && l.panel === "win", 10, "of the win panel");
+  const next = (await page.evaluate(() => window.brushclash.liveButtons())).find((b) => b.name === "nextButton");
+  assert.ok(next, "the win screen offers Next");
+  await finger.tap(next.left + next.width / 2, next.top + next.height / 2);
+  await trace.waitFor((l) => l.event === "scene" && l.level === 2, 10, "of level 2");
+  return trace;
 }
 
 describe("the level between visits", () => {
   test("Next on the win screen raises the level, and a reload keeps it", { timeout: 300000 }, async () => {
-    // The bot plays the match (frames of 1/30 s, a seed it wins with) so the test taps only Next.
     const context = await run.browser.newContext(phone(1));
     const page = await openGame(context, run.url, "?trace&autopilot&fps=30&seed=2");
-    const trace = new PageTrace(page);
-    const finger = await Finger.of(page);
-    await trace.waitFor((l) => l.event === "scene" && l.level === 1, 10, "of level 1");
-    const result = await trace.waitFor((l) => l.event === "state" && (l.state === "Win" || l.state === "Lose"), 240, "of a result");
-    assert.equal(result.state, "Win", "the bot wins this match");
-    await trace.waitFor((l) => l.event === "panel" && l.panel === "win", 10, "of the win panel");
-    await keepScreenshot(page, "web-win.png");
-
-    const next = (await page.evaluate(() => window.brushclash.liveButtons())).find((b) => b.name === "nextButton");
-    assert.ok(next, "the win screen offers Next");
     const saves = await page.evaluate(() => window.brushclash.storageSaves());
-    await finger.tap(next.left + next.width / 2, next.top + next.height / 2);
-    await trace.waitFor((l) => l.event === "scene" && l.level === 2, 10, "of level 2");
+    await winLevelOne(page);
+    await keepScreenshot(page, "web-win.png");
     await page.waitForFunction((n) => window.brushclash.storageSaves() > n, saves, { timeout: 10000 });
 
     await page.goto(gameUrl(run.url));
@@ -169,10 +186,11 @@ describe("the level between visits", () => {
     const shown = await again.waitFor((l) => l.event === "text" && l.widget === "levelText", 10, "of the level");
     assert.equal(shown.text, "Level 2");
     // The analytics lines of the first visit are kept too, each line whole.
-    const analytics = (await storedFile(page, "/data/analytics.jsonl")).trim().split("\n").map((l) => JSON.parse(l));
+    const analytics = (await storedFile(page, "analytics.jsonl")).trim().split("\n").map((l) => JSON.parse(l));
     const reports = analytics.map((a) => `${a.report} ${a.level}${a.won === undefined ? "" : a.won ? " won" : " lost"}`);
     assert.deepEqual(reports.slice(0, 3), ["level_started 1", "level_finished 1 won", "level_started 2"]);
     assert.deepEqual(page.errors, []);
+    assert.deepEqual(await page.evaluate(() => window.brushclashPage.notices), []);
     await context.close();
   });
 
@@ -180,17 +198,7 @@ describe("the level between visits", () => {
     const context = await run.browser.newContext(phone(1));
     const page = await openGame(context, run.url, "?trace");
     // The stored copy of the data folder, as the browser keeps it, with the settings garbled.
-    await page.evaluate(() => new Promise((done, fail) => {
-      const open = indexedDB.open("/data");
-      open.onerror = () => fail(open.error);
-      open.onsuccess = () => {
-        const store = open.result.transaction("FILE_DATA", "readwrite").objectStore("FILE_DATA");
-        const put = store.put({ timestamp: new Date(), mode: 33206, contents: new TextEncoder().encode('{"level": 4') },
-          "/data/settings.json");
-        put.onsuccess = () => done();
-        put.onerror = () => fail(put.error);
-      };
-    }));
+    await withStore(page, "readwrite", `store.put({ text: '{"level": 4' }, "settings.json");`);
     await page.reload();
     await waitForStart(page);
     const trace = new PageTrace(page);
@@ -198,6 +206,134 @@ describe("the level between visits", () => {
     assert.equal(scene.level, 1);
     await context.close();
   });
+
+  test("a full quota stops saving once, says so once, and saving comes back when there is room", { timeout: 300000 }, async () => {
+    const context = await run.browser.newContext(phone(1));
+    // A full quota aborts the transaction that writes; this Chromium ignores the DevTools
+    // protocol's quota override (Storage.overrideQuotaForOrigin), so while window.fullQuota
+    // holds, the browser's own IndexedDB aborts every transaction that puts a record.
+    await context.addInitScript(() => {
+      const put = IDBObjectStore.prototype.put;
+      IDBObjectStore.prototype.put = function (...args) {
+        const request = put.apply(this, args);
+        if (window.fullQuota) this.transaction.abort();
+        return request;
+      };
+    });
+    const page = await openGame(context, run.url, "?trace&autopilot&fps=30&seed=2");
+    await page.evaluate(() => { window.fullQuota = true; });
+    await winLevelOne(page);
+    // The level reached is not stored, and the page says so, in its own words.
+    await page.waitForFunction(() => window.brushclashPage.notices.length > 0, null, { timeout: 10000 });
+    assert.equal(await page.textContent("#notice"), kCannotSave);
+    assert.equal(await page.isVisible("#notice"), true);
+    const settings = await storedFile(page, "settings.json");
+    assert.ok(!/"level": 2/.test(settings), `nothing was stored: ${settings}`);
+    // More failed copies say nothing more.
+    const failures = await page.evaluate(() => Module.brushclashStorage.failures);
+    await waitGameSeconds(page, 50);
+    assert.ok(await page.evaluate((n) => Module.brushclashStorage.failures > n, failures), "the copies went on failing");
+    assert.deepEqual(await page.evaluate(() => window.brushclashPage.notices), [kCannotSave]);
+
+    // With room again, the next copy (here: the page loses focus) stores what the game holds.
+    await page.evaluate(() => { window.fullQuota = false; });
+    const saves = await page.evaluate(() => window.brushclash.storageSaves());
+    await page.evaluate(() => window.dispatchEvent(new Event("blur")));
+    await nextFrame(page);
+    await page.waitForFunction((n) => window.brushclash.storageSaves() > n, saves, { timeout: 10000 });
+    await page.goto(gameUrl(run.url));
+    await waitForStart(page);
+    const scene = await new PageTrace(page).waitFor((l) => l.event === "scene", 10, "of the scene");
+    assert.equal(scene.level, 2);
+    assert.deepEqual(page.errors, []);
+    await context.close();
+  });
+
+  test("entries in the database that are not the game's files are left alone", { timeout: 60000 }, async () => {
+    const context = await run.browser.newContext(phone(1));
+    const page = await openGame(context, run.url, "?trace");
+    // A stored level beside entries of other shapes, some sorting before settings.json, and a
+    // database of another layout at the same address.
+    await withStore(page, "readwrite", `
+      store.put({ text: '{"level": 3}' }, "settings.json");
+      store.put({ timestamp: "not a date", mode: 33206, contents: new Uint8Array([1, 2]) }, "0-old.json");
+      store.put({ text: 7 }, "analytics.json");
+      store.put("just text", "a");
+      store.put({ text: "x" }, "../escape");
+      store.put({ text: "y" }, 12);
+      store.put({ text: "z" }, ["settings.json"]);`);
+    await page.evaluate(() => new Promise((done, fail) => {
+      const open = indexedDB.open("/data", 21);
+      open.onupgradeneeded = () => open.result.createObjectStore("FILE_DATA");
+      open.onerror = () => fail(open.error);
+      open.onsuccess = () => {
+        const transaction = open.result.transaction("FILE_DATA", "readwrite");
+        transaction.objectStore("FILE_DATA").put({ timestamp: "not a date", mode: 33206 }, "/data/settings.json");
+        transaction.oncomplete = () => { open.result.close(); done(); };
+        transaction.onabort = () => fail(transaction.error);
+      };
+    }));
+    await page.reload();
+    await waitForStart(page);
+    const trace = new PageTrace(page);
+    const scene = await trace.waitFor((l) => l.event === "scene", 10, "of the scene");
+    assert.equal(scene.level, 3);
+    // Saving goes on: the visit's first analytics line is stored, and the others stay as they were.
+    await page.waitForFunction(() => window.brushclash.storageSaves() > 0, null, { timeout: 10000 });
+    assert.match(await storedFile(page, "analytics.jsonl"), /"level_started"/);
+    assert.equal(await withStore(page, "readonly",
+      `const get = store.get("0-old.json"); get.onsuccess = () => keep(get.result.timestamp);`), "not a date");
+    assert.deepEqual(await page.evaluate(() => window.brushclashPage.notices), []);
+    assert.deepEqual(page.errors, []);
+    await context.close();
+  });
+});
+
+describe("a browser that keeps nothing", () => {
+  const cases = [
+    {
+      what: "without IndexedDB (a private window)",
+      init: () => { Object.defineProperty(window, "indexedDB", { value: undefined, configurable: true }); },
+    },
+    {
+      what: "whose store another tab holds in a newer layout",
+      async before(context, url) {
+        const other = await context.newPage();
+        await other.goto(`${url}manifest.webmanifest`);
+        await other.evaluate(() => new Promise((done) => {
+          const open = indexedDB.open("brushclash", 2);
+          open.onupgradeneeded = () => open.result.createObjectStore("files");
+          // Held open, as a tab in the middle of play holds it.
+          open.onsuccess = () => { window.held = open.result; done(); };
+        }));
+      },
+    },
+    {
+      what: "whose store never answers (an upgrade blocked by another tab)",
+      init: () => { IDBFactory.prototype.open = function () { return {}; }; },
+    },
+  ];
+  for (const c of cases) {
+    test(`${c.what} starts at once, says once that progress cannot be saved, and plays`, { timeout: 60000 }, async () => {
+      const context = await run.browser.newContext(phone(1));
+      if (c.init) await context.addInitScript(c.init);
+      if (c.before) await c.before(context, run.url);
+      const page = await openGame(context, run.url, "?trace");
+      assert.equal(await page.evaluate(() => window.brushclashPage.problem), null);
+      assert.deepEqual(await page.evaluate(() => window.brushclashPage.notices), [kCannotSave]);
+      assert.equal(await page.textContent("#notice"), kCannotSave);
+      const trace = new PageTrace(page);
+      await trace.waitFor((l) => l.event === "panel" && l.panel === "start", 10, "of the start screen");
+      const finger = await Finger.of(page);
+      await finger.tap(centre.x, centre.y);
+      await trace.waitFor((l) => l.event === "state" && l.state === "Play", 10, "of play");
+      await waitGameSeconds(page, 3);
+      assert.ok((await playState(page)).time > 2.5, "play goes on");
+      assert.deepEqual(await page.evaluate(() => window.brushclashPage.notices), [kCannotSave], "said once");
+      assert.deepEqual(page.errors, []);
+      await context.close();
+    });
+  }
 });
 
 describe("a phone turned sideways", () => {

@@ -1,7 +1,6 @@
 #include "hosts/headless/headless_host.h"
 
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <ostream>
 #include <stdexcept>
@@ -11,6 +10,7 @@
 #include "match/match_view.h"
 #include "match/trace_event.h"
 #include "platform/analytics/analytics.h"
+#include "platform/files/replaced_file.h"
 #include "platform/settings/settings.h"
 #include "platform/ui/button.h"
 #include "scene/content.h"
@@ -33,14 +33,15 @@ HeadlessHost::HeadlessHost(HeadlessOptions options) : options_(std::move(options
   settings_ = std::make_unique<platform::Settings>(
       options_.dataDir, platform::Settings::Ranges{{"level", {1, std::numeric_limits<int>::max()}}});
   if (!settings_->Warning().empty()) warnings_.push_back(settings_->Warning());
+  if (options_.level > 0) settings_->Hold("level", options_.level);
   analytics_ = std::make_unique<platform::Analytics>();
   analytics_->OpenFile(options_.dataDir);
   if (!analytics_->Warning().empty()) warnings_.push_back(analytics_->Warning());
   analyticsProblemShown_ = analytics_->Warning();
   if (!options_.recordFile.empty()) {
-    // Found out before the run, not after it.
-    if (!std::ofstream(options_.recordFile, std::ios::trunc))
-      throw std::invalid_argument(options_.recordFile + ": cannot be written");
+    // Found out before the run, not after it, and without touching the record already there.
+    if (const std::string problem = platform::ReplacedFile(options_.recordFile).Problem(); !problem.empty())
+      throw std::invalid_argument(problem);
     recording_ = true;
   }
 
@@ -153,11 +154,8 @@ void HeadlessHost::Warn(const std::string& line) {
 
 void HeadlessHost::SaveRecording() {
   if (!recording_) return;
-  std::ofstream out(options_.recordFile, std::ios::trunc);
-  out << recording().ToText();
-  out.flush();
   recordingSaved_ = true;
-  if (!out) throw std::runtime_error(options_.recordFile + ": writing the recording failed");
+  platform::ReplacedFile(options_.recordFile).Write(recording().ToText());
 }
 
 void HeadlessHost::TrackResult() {
@@ -179,6 +177,11 @@ void HeadlessHost::PressResultControl() {
 
 bool HeadlessHost::StepRun() {
   if (finished_) return false;
+  if (options_.stopRequested && options_.stopRequested()) {
+    // Stopped from outside (Ctrl-C): what was played is a whole run, summary and all.
+    Finish();
+    return false;
+  }
   const double limit = options_.maxSeconds > 0 ? options_.maxSeconds : kDefaultSceneLimit;
   const int pressFrames = static_cast<int>(std::lround(kPressDelay * options_.fps));
   StepFrames(1);

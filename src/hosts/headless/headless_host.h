@@ -34,6 +34,8 @@ struct HeadlessOptions {
   int fps = 60;
   std::string contentDir;  // folder of levels.json and scene.json
   std::string dataDir;     // settings.json and analytics.jsonl
+  /// The level to play, held for the run and never stored (0: the stored one).
+  int level = 0;
   std::optional<InputScript> input;
   bool autopilot = false;
   /// Stop a scene after this much game time [seconds]; 0: no limit (a match that ends is
@@ -43,10 +45,13 @@ struct HeadlessOptions {
   Then then = Then::Stop;
   std::ostream* trace = nullptr;  // where the trace goes (nullptr: nowhere)
   bool keepTrace = false;         // keep the trace lines in memory (tests)
-  /// Where the run's pointer is written as an input script at the end (empty: nowhere). A
+  /// Where the run's pointer is written as an input script at the end, replacing the file whole
+  /// (empty: nowhere). A
   /// recorded run steps in frames of 1/fps s whatever a window's clock says, so that the
   /// script replays the same match.
   std::string recordFile;
+  /// Asked before every frame of Run(); true ends the run there, as its last match ended.
+  std::function<bool()> stopRequested;
   /// Hears, once each, the problems that arise during the run (progress that cannot be saved,
   /// analytics that cannot be written), one line each.
   std::function<void(const std::string&)> onWarning;

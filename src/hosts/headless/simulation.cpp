@@ -1,8 +1,14 @@
 #include "hosts/headless/simulation.h"
 
 #include <stb_image_write.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <system_error>
 
 #include <algorithm>
 #include <cmath>
@@ -17,10 +23,11 @@
 #include <nlohmann/json.hpp>
 
 #include "hosts/headless/headless_host.h"
+#include "hosts/headless/stop_signal.h"
+#include "platform/files/replaced_file.h"
 #include "match/match_view.h"
 #include "platform/paint/paintable_texture.h"
 #include "platform/render/render_texture.h"
-#include "platform/settings/settings.h"
 #include "scene/content.h"
 
 namespace hosts {
@@ -117,9 +124,45 @@ void WriteFloorPng(const platform::RenderTexture& surface, const std::string& pa
       p[2] = c.b;
       p[3] = 255;
     }
-  if (!stbi_write_png(path.c_str(), w, h, 4, rgba.data(), w * 4))
-    throw std::runtime_error(path + ": the floor picture cannot be written");
+  // Encoded in memory, so that every write to the file is checked.
+  std::string png;
+  const auto append = [](void* context, void* data, int size) {
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
+  };
+  if (!stbi_write_png_to_func(append, &png, w, h, 4, rgba.data(), w * 4))
+    throw std::runtime_error("simulate: " + path + ": the floor picture cannot be encoded");
+  try {
+    platform::ReplacedFile(path).Write(png);
+  } catch (const std::runtime_error& e) {
+    throw std::runtime_error(std::string("simulate: --png ") + e.what());
+  }
 }
+
+// A data folder of a match's own in the system's temporary folder, removed with the object
+// however the match ends.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    std::error_code ec;
+    const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    if (ec) throw std::runtime_error("simulate: no temporary folder for the matches' data (" + ec.message() + ")");
+    std::string name = (base / "brushclash-sim-XXXXXX").string();
+    if (::mkdtemp(name.data()) == nullptr)
+      throw std::runtime_error("simulate: cannot make a data folder for a match in " + base.string() + " (" +
+                               std::generic_category().message(errno) + ")");
+    path_ = name;
+  }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
 
 // The bar people watch; a log gets a plain line at every tenth of the way.
 class Progress {
@@ -150,18 +193,95 @@ class Progress {
   int shownTenth_ = 0;
 };
 
-// One child process plays the seeds it is dealt and writes one JSON line per match.
+// One child process plays the seeds it is dealt and writes one JSON line per match; a match
+// that fails writes {"error": why} instead, and the job ends there.
 void RunChild(const SimulationOptions& options, int level, int job, const std::string& pngFile, int fd) {
+  const auto send = [fd](const std::string& line) {
+    return ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+  };
   try {
     for (int i = job; i < options.matches; i += options.jobs) {
       const std::string line =
           ToJson(SimulateMatch(options, level, options.seed + i, i == 0 ? pngFile : std::string())).dump() + "\n";
-      if (::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) ::_exit(1);
+      if (!send(line)) ::_exit(1);
     }
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    send(nlohmann::json{{"error", e.what()}}.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
     ::_exit(1);
   }
   ::_exit(0);
+}
+
+// A child process playing its share of a level's matches.
+struct Job {
+  pid_t pid = -1;
+  int fd = -1;  // the read end of its pipe, or -1 once it closed
+  std::string buffer;
+  bool reaped = false;
+};
+
+std::string HowItEnded(int status) {
+  if (WIFSIGNALED(status)) return "was stopped by signal " + std::to_string(WTERMSIG(status));
+  return "ended with status " + std::to_string(WEXITSTATUS(status));
+}
+
+// Reads what the jobs send until every one has ended; the first failure, or a request to stop,
+// ends the others at once and throws.
+void CollectJobs(std::vector<Job>& jobs, std::vector<SimulatedMatch>& matches, int level, Progress& progress,
+                 int& done) {
+  for (;;) {
+    if (StopSignal::Requested()) throw std::runtime_error("simulate: interrupted");
+    std::vector<pollfd> waiting;
+    std::vector<Job*> of;
+    for (Job& job : jobs)
+      if (job.fd >= 0) {
+        waiting.push_back({job.fd, POLLIN, 0});
+        of.push_back(&job);
+      }
+    if (waiting.empty()) return;
+    if (::poll(waiting.data(), waiting.size(), -1) < 0) {
+      if (errno == EINTR) continue;
+      throw std::runtime_error("simulate: cannot wait for the jobs");
+    }
+    for (std::size_t i = 0; i < waiting.size(); ++i) {
+      if (waiting[i].revents == 0) continue;
+      Job& job = *of[i];
+      char chunk[4096];
+      const ssize_t n = ::read(job.fd, chunk, sizeof chunk);
+      if (n < 0 && errno == EINTR) continue;
+      if (n > 0) {
+        job.buffer.append(chunk, static_cast<std::size_t>(n));
+        for (std::size_t eol; (eol = job.buffer.find('\n')) != std::string::npos;) {
+          const nlohmann::json line = nlohmann::json::parse(job.buffer.substr(0, eol));
+          job.buffer.erase(0, eol + 1);
+          if (line.contains("error")) throw std::runtime_error(line["error"].get<std::string>());
+          matches.push_back(FromJson(line));
+          progress.Show(level, ++done);
+        }
+        continue;
+      }
+      ::close(job.fd);
+      job.fd = -1;
+      int status = 0;
+      ::waitpid(job.pid, &status, 0);
+      job.reaped = true;
+      if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error("simulate: a job playing level " + std::to_string(level) + " " + HowItEnded(status));
+    }
+  }
+}
+
+// Asks the jobs still running to stop (they clean up after themselves) and waits for them.
+void StopJobs(std::vector<Job>& jobs) {
+  for (Job& job : jobs)
+    if (!job.reaped) ::kill(job.pid, SIGTERM);
+  for (Job& job : jobs) {
+    if (job.fd >= 0) ::close(job.fd);
+    job.fd = -1;
+    int status = 0;
+    if (!job.reaped) ::waitpid(job.pid, &status, 0);
+    job.reaped = true;
+  }
 }
 
 std::vector<SimulatedMatch> SimulateLevel(const SimulationOptions& options, int level, const std::string& pngFile,
@@ -175,50 +295,35 @@ std::vector<SimulatedMatch> SimulateLevel(const SimulationOptions& options, int 
     return matches;
   }
   // The game's scene-wide components are one per process, so parallel matches need processes.
-  std::vector<int> fds;
-  std::vector<pid_t> children;
-  for (int job = 0; job < options.jobs; ++job) {
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0) throw std::runtime_error("simulate: cannot make a pipe");
-    const pid_t pid = ::fork();
-    if (pid < 0) throw std::runtime_error("simulate: cannot start a job");
-    if (pid == 0) {
-      ::close(pipeFds[0]);
-      RunChild(options, level, job, pngFile, pipeFds[1]);
-    }
-    ::close(pipeFds[1]);
-    fds.push_back(pipeFds[0]);
-    children.push_back(pid);
-  }
-  std::vector<std::string> buffers(fds.size());
-  std::size_t open = fds.size();
-  while (open > 0) {
-    open = 0;
-    for (std::size_t j = 0; j < fds.size(); ++j) {
-      if (fds[j] < 0) continue;
-      char chunk[4096];
-      const ssize_t n = ::read(fds[j], chunk, sizeof chunk);
-      if (n <= 0) {
-        ::close(fds[j]);
-        fds[j] = -1;
-        continue;
+  std::vector<Job> jobs;
+  try {
+    for (int j = 0; j < options.jobs; ++j) {
+      int pipeFds[2];
+      if (::pipe(pipeFds) != 0) throw std::runtime_error("simulate: cannot make a pipe");
+      const pid_t pid = ::fork();
+      if (pid < 0) {
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
+        throw std::runtime_error("simulate: cannot start a job");
       }
-      ++open;
-      buffers[j].append(chunk, static_cast<std::size_t>(n));
-      for (std::size_t eol; (eol = buffers[j].find('\n')) != std::string::npos;) {
-        matches.push_back(FromJson(nlohmann::json::parse(buffers[j].substr(0, eol))));
-        buffers[j].erase(0, eol + 1);
-        progress.Show(level, ++done);
+      if (pid == 0) {
+        ::close(pipeFds[0]);
+        for (const Job& other : jobs) ::close(other.fd);
+        // A job asked to stop cleans up after itself, whoever asks.
+        StopSignal::Catch();
+        RunChild(options, level, j, pngFile, pipeFds[1]);
       }
+      ::close(pipeFds[1]);
+      jobs.push_back({pid, pipeFds[0], {}, false});
     }
+    CollectJobs(jobs, matches, level, progress, done);
+  } catch (...) {
+    StopJobs(jobs);
+    throw;
   }
-  bool failed = false;
-  for (pid_t pid : children) {
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    failed |= !WIFEXITED(status) || WEXITSTATUS(status) != 0;
-  }
-  if (failed || static_cast<int>(matches.size()) != options.matches) throw std::runtime_error("simulate: a job failed");
+  if (static_cast<int>(matches.size()) != options.matches)
+    throw std::runtime_error("simulate: the jobs of level " + std::to_string(level) + " sent " +
+                             std::to_string(matches.size()) + " of " + std::to_string(options.matches) + " matches");
   std::sort(matches.begin(), matches.end(), [](const auto& a, const auto& b) { return a.seed < b.seed; });
   return matches;
 }
@@ -297,27 +402,24 @@ Figures FiguresOf(const LevelSummary& summary) {
 }  // namespace
 
 SimulatedMatch SimulateMatch(const SimulationOptions& options, int level, std::uint64_t seed, const std::string& pngFile) {
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("brushclash-sim-" + std::to_string(::getpid()) + "-" + std::to_string(seed));
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  platform::Settings(dir).SetInt("level", level);
+  // The match's files are its own, never the player's; the level is handed to it directly.
+  const ScratchFolder dir;
   HeadlessOptions o;
   o.contentDir = options.contentDir;
-  o.dataDir = dir.string();
+  o.dataDir = dir.path().string();
+  o.level = level;
   o.seed = seed;
   o.fps = options.fps;
   o.autopilot = true;
   o.keepTrace = true;
-  SimulatedMatch m;
-  {
-    HeadlessHost host(o);
-    host.Run();
-    const game::MatchView view = game::MatchView::Now();
-    m = Tally(host.trace(), view.player.name, seed);
-    if (!pngFile.empty() && view.floor && view.floor->surface()) WriteFloorPng(*view.floor->surface(), pngFile);
-  }
-  std::filesystem::remove_all(dir);
+  o.stopRequested = &StopSignal::Requested;
+  HeadlessHost host(o);
+  host.Run();
+  // A match cut short is no figure.
+  if (StopSignal::Requested()) throw std::runtime_error("simulate: interrupted");
+  const game::MatchView view = game::MatchView::Now();
+  SimulatedMatch m = Tally(host.trace(), view.player.name, seed);
+  if (!pngFile.empty() && view.floor && view.floor->surface()) WriteFloorPng(*view.floor->surface(), pngFile);
   return m;
 }
 
@@ -329,6 +431,10 @@ std::vector<LevelSummary> Simulate(const SimulationOptions& options, std::ostrea
     levels.clear();
     for (std::size_t i = 1; i <= content->levels.size(); ++i) levels.push_back(static_cast<int>(i));
   }
+  // Found out before any match is played.
+  if (!options.pngFile.empty())
+    if (const std::string problem = platform::ReplacedFile(options.pngFile).Problem(); !problem.empty())
+      throw std::runtime_error("simulate: --png " + problem);
   Progress bar(progress, terminal, static_cast<int>(levels.size()) * options.matches);
   std::vector<LevelSummary> out;
   int done = 0;

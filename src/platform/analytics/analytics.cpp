@@ -1,6 +1,7 @@
 #include "platform/analytics/analytics.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -40,11 +41,27 @@ void Analytics::OpenFile(const std::filesystem::path& dataDir) {
                "); reports are kept in memory only";
     return;
   }
-  fd_ = ::open(filePath_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  // Opening a pipe for writing waits for a reader unless it is opened without blocking; the
+  // file's kind is then checked on what was opened, so nothing can swap it in between.
+  fd_ = ::open(filePath_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
   if (fd_ < 0) {
-    warning_ = "analytics: cannot open " + filePath_.string() + " (" + ErrorText(errno) +
-               "); reports are kept in memory only";
+    // A pipe without a reader, and a folder, are what they are, not a failure of the disk.
+    const int error = errno;
+    warning_ = error == ENXIO || error == EISDIR
+                   ? "analytics: " + filePath_.string() + (error == EISDIR ? " is a directory" : " is a pipe") +
+                         ", not a regular file; reports are kept in memory only"
+                   : "analytics: cannot open " + filePath_.string() + " (" + ErrorText(error) +
+                         "); reports are kept in memory only";
+    return;
   }
+  struct stat info {};
+  if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+    warning_ = "analytics: " + filePath_.string() + " is not a regular file; reports are kept in memory only";
+    CloseFile();
+    return;
+  }
+  // A regular file never blocks; the flag only mattered for the open.
+  ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
 }
 
 void Analytics::SetListener(Listener listener) { listener_ = std::move(listener); }

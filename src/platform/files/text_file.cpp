@@ -22,6 +22,32 @@ std::string KindOf(mode_t mode) {
 
 std::string ErrorText(int error) { return std::generic_category().message(error); }
 
+// The length of the well-formed UTF-8 sequence of two to four bytes at `at` (no overlong form,
+// no surrogate, nothing past U+10FFFF), or 0.
+std::size_t Utf8Length(const std::string& text, std::size_t at) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(at);
+  std::size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+  else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (at + length > text.size()) return 0;
+  if (byte(at + 1) < low || byte(at + 1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i)
+    if (byte(at + i) < 0x80 || byte(at + i) > 0xBF) return 0;
+  return length;
+}
+
 }  // namespace
 
 TextFile TextFile::Read(const std::filesystem::path& path, std::size_t maxBytes) {
@@ -68,16 +94,23 @@ TextFile TextFile::Read(const std::filesystem::path& path, std::size_t maxBytes)
 }
 
 std::string Excerpt(const std::string& raw, std::size_t maxChars) {
-  // A quoted value must not break the message's one line, nor move the terminal's cursor.
+  // A quoted value must not break the message's one line, nor move the terminal's cursor, nor
+  // hand the terminal a byte that is not UTF-8.
   std::string text;
-  for (const char c : raw) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7f) {
-      static const char* const kHex = "0123456789abcdef";
-      text += c == '\n' ? std::string("\\n") : std::string("\\x") + kHex[byte >> 4] + kHex[byte & 15];
-    } else {
-      text += c;
+  for (std::size_t i = 0; i < raw.size();) {
+    const auto byte = static_cast<unsigned char>(raw[i]);
+    if (const std::size_t length = Utf8Length(raw, i); byte >= 0x80 && length > 0) {
+      text.append(raw, i, length);
+      i += length;
+      continue;
     }
+    if (byte < 0x20 || byte >= 0x7f) {
+      static const char* const kHex = "0123456789abcdef";
+      text += byte == '\n' ? std::string("\\n") : std::string("\\x") + kHex[byte >> 4] + kHex[byte & 15];
+    } else {
+      text += raw[i];
+    }
+    ++i;
   }
   if (text.size() <= maxChars) return text;
   const std::size_t keep = maxChars / 2;

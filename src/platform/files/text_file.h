@@ -27,7 +27,7 @@ struct TextFile {
   static TextFile Read(const std::filesystem::path& path, std::size_t maxBytes);
 };
 
-/// `text` with control characters written as \n or \xNN, and when longer than `maxChars`
+/// `text` with control characters and bytes that are not UTF-8 written as \n or \xNN, and when longer than `maxChars`
 /// only its start and end around "...", so that a message quoting a value stays one readable
 /// line.
 std::string Excerpt(const std::string& text, std::size_t maxChars = 60);

@@ -117,11 +117,49 @@ class SettingsReader : public nlohmann::json_sax<nlohmann::json> {
   std::pair<bool, std::optional<int>> pending_{false, std::nullopt};  // a member read, not yet ended
 };
 
-ReadSettings ReadMembers(const std::string& text, const Settings::Ranges& ranges) {
+ReadSettings ReadWithReader(const std::string& text, const Settings::Ranges& ranges) {
   ReadSettings out;
   SettingsReader reader(out, ranges);
   nlohmann::json::sax_parse(text, &reader);
   return out;
+}
+
+// Where the last comma between two members of the outer object is (outside strings and nested
+// values), or npos.
+std::size_t LastMemberComma(const std::string& text) {
+  std::size_t last = std::string::npos;
+  int depth = 0;
+  bool inString = false, escaped = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (escaped) escaped = false;
+      else if (c == '\\') escaped = true;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '{' || c == '[') {
+      ++depth;
+    } else if (c == '}' || c == ']') {
+      --depth;
+    } else if (c == ',' && depth == 1) {
+      last = i;
+    }
+  }
+  return last;
+}
+
+ReadSettings ReadMembers(const std::string& text, const Settings::Ranges& ranges) {
+  ReadSettings out = ReadWithReader(text, ranges);
+  if (!out.object || out.whole) return out;
+  // A comma shows that the member before it ended, even when nothing follows it: the text up to
+  // the outer object's last comma, closed, holds every member that ended.
+  const std::size_t comma = LastMemberComma(text);
+  if (comma == std::string::npos) return out;
+  ReadSettings upToComma = ReadWithReader(text.substr(0, comma) + "}", ranges);
+  if (!upToComma.whole) return out;
+  upToComma.whole = false;
+  return upToComma;
 }
 
 [[noreturn]] void ThrowErrno(int error, const std::string& what, const fs::path& path) {
@@ -162,6 +200,40 @@ fs::path WriteTemporary(const fs::path& file, const std::string& text) {
     ThrowErrno(error, "cannot write settings to", path);
   }
   return path;
+}
+
+// Copies `from` to a new file `to`, on the disk when it returns; false when `to` exists.
+bool CopyFile(const fs::path& from, const fs::path& to) {
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) ThrowErrno(errno, "cannot read", from);
+  int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (out < 0) {
+    const int error = errno;
+    ::close(in);
+    if (error == EEXIST) return false;
+    ThrowErrno(error, "cannot create", to);
+  }
+  try {
+    char buffer[16384];
+    for (;;) {
+      const ssize_t n = ::read(in, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) ThrowErrno(errno, "cannot read", from);
+      if (n == 0) break;
+      WriteAll(out, std::string(buffer, static_cast<std::size_t>(n)), to);
+    }
+    if (::fsync(out) != 0) ThrowErrno(errno, "cannot flush", to);
+    const int closed = ::close(out);
+    out = -1;
+    if (closed != 0) ThrowErrno(errno, "cannot write", to);
+  } catch (...) {
+    if (out >= 0) ::close(out);
+    ::close(in);
+    ::unlink(to.c_str());
+    throw;
+  }
+  ::close(in);
+  return true;
 }
 
 void CreateFolder(const fs::path& dir) {
@@ -212,12 +284,10 @@ int Settings::GetInt(std::string_view key, int fallback) const {
 
 bool Settings::SetInt(std::string_view key, int value) {
   values_.insert_or_assign(std::string(key), value);
-  if (badFileInPlace_ && !MoveBadFileAside()) {
-    saveProblem_ = "the damaged settings file " + file_.string() + " cannot be moved aside, so it is not overwritten";
-    return false;
-  }
   return Save(values_);
 }
+
+void Settings::Hold(std::string_view key, int value) { values_.insert_or_assign(std::string(key), value); }
 
 const std::string& Settings::Warning() const { return warning_; }
 
@@ -226,14 +296,18 @@ const std::string& Settings::SaveProblem() const { return saveProblem_; }
 const std::filesystem::path& Settings::FilePath() const { return file_; }
 
 // A save killed between its temporary file and the rename leaves the temporary file behind;
-// nothing else ever reads it.
+// nothing else ever reads it. With the settings file a link, the saves go beside its target.
 void Settings::RemoveUnfinishedSaves() {
-  std::error_code ec;
-  const std::string prefix = file_.filename().string() + ".tmp-";
-  for (fs::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (name.rfind(prefix, 0) == 0 && it->is_regular_file(ec)) fs::remove(it->path(), ec);
-  }
+  const auto removeIn = [](const fs::path& file) {
+    std::error_code ec;
+    const std::string prefix = file.filename().string() + ".tmp-";
+    for (fs::directory_iterator it(file.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+      const std::string name = it->path().filename().string();
+      if (name.rfind(prefix, 0) == 0 && it->is_regular_file(ec)) fs::remove(it->path(), ec);
+    }
+  };
+  removeIn(file_);
+  if (const fs::path target = Target(); target != file_) removeIn(target);
 }
 
 void Settings::Load() {
@@ -261,45 +335,87 @@ void Settings::Load() {
 void Settings::KeepAside(const std::string& reason, bool writeBack) {
   badFileInPlace_ = true;
   const std::string damaged = "settings file " + file_.string() + " is damaged (" + reason + ")";
-  if (!MoveBadFileAside()) {
-    warning_ = damaged + " and could not be moved aside; bad settings read as defaults";
+  if (!writeBack) {
+    // Nothing in it can be read: it goes aside whole, and the first save writes a new one.
+    try {
+      KeepDamaged(false);
+      warning_ = damaged + "; kept as " + keptAside_.string() + ", bad settings read as defaults";
+    } catch (const std::system_error& e) {
+      warning_ = damaged + " and could not be kept aside (" + e.what() + "); bad settings read as defaults";
+    }
     return;
   }
-  warning_ = damaged + "; kept as " + keptAside_.string();
-  if (!writeBack) {
-    warning_ += ", bad settings read as defaults";
-  } else if (Save(values_)) {
-    warning_ += "; the settings that could be read were written back, the rest read as defaults";
+  if (Save(values_)) {
+    warning_ = damaged + "; kept as " + keptAside_.string() +
+               "; the settings that could be read were written back, the rest read as defaults";
   } else {
-    warning_ += "; the settings that could be read hold for this run only (" + saveProblem_ + ")";
+    warning_ = damaged + " and stays as it is; the settings that could be read hold for this run only (" +
+               saveProblem_ + ")";
   }
 }
 
-bool Settings::MoveBadFileAside() {
+fs::path Settings::Target() const {
+  // A link to a file of the player's is kept: the saves replace the file it names. A link to
+  // anything else (a device, a folder, nothing) counts as the file itself.
+  std::error_code ec;
+  if (!fs::is_symlink(fs::symlink_status(file_, ec))) return file_;
+  const fs::path target = fs::canonical(file_, ec);
+  return !ec && fs::is_regular_file(target, ec) ? target : file_;
+}
+
+// Keeps the damaged file as the first free `settings.json.corrupt-N`. One that still holds
+// readable settings stays where it is until its replacement takes its name: it is linked there
+// (or, where links cannot be made, copied). Anything else (a folder, a pipe, a device, a file
+// with nothing readable) is moved there.
+void Settings::KeepDamaged(bool leaveInPlace) {
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(file_, ec))) {
+    badFileInPlace_ = false;  // gone meanwhile: nothing left to keep
+    return;
+  }
+  const fs::path target = Target();
+  const bool link = leaveInPlace && fs::is_regular_file(fs::symlink_status(target, ec));
   for (int n = 1; n <= kMaxKeptCopies; ++n) {
     const fs::path candidate = file_.string() + ".corrupt-" + std::to_string(n);
-    std::error_code ec;
     if (fs::exists(fs::symlink_status(candidate, ec))) continue;
-    if (::rename(file_.c_str(), candidate.c_str()) != 0) return false;
-    SyncFolder(dir_);
+    if (!link) {
+      if (::rename(file_.c_str(), candidate.c_str()) != 0) ThrowErrno(errno, "cannot move aside", file_);
+    } else if (::link(target.c_str(), candidate.c_str()) != 0) {
+      if (errno == EEXIST) continue;
+      if (!CopyFile(target, candidate)) continue;
+    }
     keptAside_ = candidate;
     badFileInPlace_ = false;
-    return true;
+    // The save that follows syncs the folder again; a copy kept is kept even unsynced.
+    SyncFolder(dir_);
+    return;
   }
-  return false;
+  ThrowErrno(EEXIST, "no free name to keep the damaged settings file beside", file_);
 }
 
+// The new file is whole on the disk before it takes the real one's name, and a damaged file it
+// replaces is kept beside it first: at every moment the disk holds the last readable settings.
 bool Settings::Save(const Values& values) {
   try {
     CreateFolder(dir_);
-    const fs::path temporary = WriteTemporary(file_, ToText(values));
-    if (::rename(temporary.c_str(), file_.c_str()) != 0) {
+    // Nothing readable is lost by moving a damaged folder, pipe or device aside first.
+    if (badFileInPlace_ && !fs::is_regular_file(Target())) KeepDamaged(false);
+    const fs::path target = Target();
+    const fs::path temporary = WriteTemporary(target, ToText(values));
+    try {
+      if (badFileInPlace_) KeepDamaged(true);
+    } catch (...) {
+      ::unlink(temporary.c_str());
+      throw;
+    }
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
       const int error = errno;
       ::unlink(temporary.c_str());
-      ThrowErrno(error, "cannot replace settings file", file_);
+      ThrowErrno(error, "cannot replace settings file", target);
     }
     // The new file holds the values from here on, even if the folder cannot be synced.
-    if (const int error = SyncFolder(dir_); error != 0) ThrowErrno(error, "cannot flush the settings folder", dir_);
+    if (const int error = SyncFolder(target.parent_path()); error != 0)
+      ThrowErrno(error, "cannot flush the settings folder", target.parent_path());
   } catch (const std::system_error& e) {
     saveProblem_ = e.what();
     return false;

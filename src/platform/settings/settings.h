@@ -1,9 +1,10 @@
 #pragma once
 // The player's persistent integer settings (the level reached lives here), kept in one small
 // JSON object in the data folder: `{"level": 4}`. A crash or a full disk in the middle of a
-// save never costs the stored level, and a damaged file is never overwritten: it is moved aside
+// save never costs the stored level, and a damaged file is never overwritten: it is kept aside
 // as `settings.json.corrupt-N` (the first free N), the settings that could still be read are
-// written back at once, and the rest read as defaults. The window's own choices (sound on or
+// written back at once (the repaired file is on the disk before it replaces the damaged one),
+// and the rest read as defaults. A settings file that is a link to a file keeps being one. The window's own choices (sound on or
 // off) keep a file of their own the same way.
 #include <cstddef>
 #include <filesystem>
@@ -42,6 +43,9 @@ class Settings {
   /// says why, and the file on disk stays as it was, whole.
   bool SetInt(std::string_view key, int value);
 
+  /// Holds `value` for the rest of the run without storing it: the file stays as it is.
+  void Hold(std::string_view key, int value);
+
   /// One line for the host to print about a damaged file found at load, or empty.
   const std::string& Warning() const;
   /// Why the last save failed, in one line, or empty when it worked (or none was tried).
@@ -55,7 +59,8 @@ class Settings {
   void Load();
   void RemoveUnfinishedSaves();
   void KeepAside(const std::string& reason, bool writeBack);
-  bool MoveBadFileAside();
+  void KeepDamaged(bool leaveInPlace);
+  std::filesystem::path Target() const;
   bool Save(const Values& values);
 
   std::filesystem::path dir_;
@@ -65,7 +70,7 @@ class Settings {
   std::string warning_;
   std::string saveProblem_;
   std::filesystem::path keptAside_;
-  // A damaged file that could not be moved aside yet: no write may replace it.
+  // A damaged file not kept aside yet: no write may replace it before it is.
   bool badFileInPlace_ = false;
 };
 
