@@ -207,6 +207,38 @@ describe("the level between visits", () => {
     await context.close();
   });
 
+  test("a level an earlier build kept in its own store is played and kept on", { timeout: 60000 }, async () => {
+    const context = await run.browser.newContext(phone(1));
+    // Earlier builds kept the data folder in the database named after it, one record per file
+    // under its full path with its bytes as contents. Written from a page of the same site that
+    // is not the game, before the game's first visit.
+    const page = await context.newPage();
+    const errors = [];
+    page.on("pageerror", (e) => errors.push(e.message));
+    await page.goto(run.url + "manifest.webmanifest");
+    await page.evaluate(() => new Promise((done, fail) => {
+      const open = indexedDB.open("/data", 21);
+      open.onupgradeneeded = () => open.result.createObjectStore("FILE_DATA");
+      open.onerror = () => fail(open.error);
+      open.onsuccess = () => {
+        const transaction = open.result.transaction("FILE_DATA", "readwrite");
+        transaction.objectStore("FILE_DATA").put({ timestamp: new Date(), mode: 33206,
+          contents: new TextEncoder().encode('{"level": 4}') }, "/data/settings.json");
+        transaction.oncomplete = () => { open.result.close(); done(); };
+        transaction.onabort = () => fail(transaction.error);
+      };
+    }));
+    await page.goto(gameUrl(run.url));
+    await waitForStart(page);
+    const scene = await new PageTrace(page).waitFor((l) => l.event === "scene", 10, "of the scene");
+    assert.equal(scene.level, 4);
+    // The level now lives in the game's own store too.
+    await page.waitForFunction(() => window.brushclash.storageSaves() > 0, null, { timeout: 10000 });
+    assert.match(await storedFile(page, "settings.json"), /"level": 4/);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
   test("a full quota stops saving once, says so once, and saving comes back when there is room", { timeout: 300000 }, async () => {
     const context = await run.browser.newContext(phone(1));
     // A full quota aborts the transaction that writes; this Chromium ignores the DevTools

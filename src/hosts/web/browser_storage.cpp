@@ -120,13 +120,79 @@ EM_JS(void, OpenStore, (const char* folder), {
     };
     transaction.oncomplete = function() {
       if (started) return db.close();  // too late: this visit plays unstored
-      for (const name of Object.keys(kept)) FS.writeFile(path + "/" + name, kept[name]);
-      storage.stored = kept;
-      storage.db = db;
-      storage.on = true;
-      start(null);
+      const use = function(earlier) {
+        if (started) return db.close();
+        for (const name of Object.keys(kept)) FS.writeFile(path + "/" + name, kept[name]);
+        // Files taken over from an earlier build's store are copied into this one at the first
+        // save, since they are not yet in it.
+        for (const name of Object.keys(earlier))
+          if (!(name in kept)) FS.writeFile(path + "/" + name, earlier[name]);
+        storage.stored = kept;
+        storage.db = db;
+        storage.on = true;
+        start(null);
+      };
+      if (Object.keys(kept).length > 0) use({});
+      else readEarlierBuild(use);
     };
     transaction.onabort = function() { start(transaction.error || "the stored files could not be read"); };
+  };
+
+  // Builds before this store kept the data folder in the database named after the folder, one
+  // record per file under its full path, holding its bytes as `contents`. A player whose new
+  // store is still empty keeps that level: its plain files are read once, and the old database
+  // is left as it is. `done` gets the files found ({} when there is no such database, or on any
+  // fault); the database is never created by looking.
+  const readEarlierBuild = function(done) {
+    let finished = false;
+    const finish = function(files) {
+      if (finished) return;
+      finished = true;
+      done(files);
+    };
+    try {
+      const old = indexedDB.open(path);
+      old.onupgradeneeded = function() { old.transaction.abort(); };  // none there: make none
+      old.onerror = function(event) {
+        event.preventDefault();
+        finish({});
+      };
+      old.onblocked = function() { finish({}); };
+      old.onsuccess = function() {
+        const oldDb = old.result;
+        const files = {};
+        try {
+          const transaction = oldDb.transaction("FILE_DATA", "readonly");
+          const cursor = transaction.objectStore("FILE_DATA").openCursor();
+          cursor.onsuccess = function() {
+            const at = cursor.result;
+            if (!at) return;
+            const key = at.key, value = at.value;
+            const name = typeof key === "string" && key.startsWith(path + "/") ? key.slice(path.length + 1) : null;
+            if (plainName(name) && value && (value.contents instanceof Uint8Array || value.contents instanceof ArrayBuffer)) {
+              try {
+                files[name] = new TextDecoder("utf-8", {fatal : true}).decode(value.contents);
+              } catch (ignored) {
+              }
+            }
+            at.continue();
+          };
+          transaction.oncomplete = function() {
+            oldDb.close();
+            finish(files);
+          };
+          transaction.onabort = function() {
+            oldDb.close();
+            finish({});
+          };
+        } catch (error) {
+          oldDb.close();
+          finish({});
+        }
+      };
+    } catch (error) {
+      finish({});
+    }
   };
 
   let request = null;
