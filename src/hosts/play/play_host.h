@@ -41,6 +41,8 @@ struct PlayOptions {
   /// No sound this run, whatever was chosen before (the choice on file stays as it is).
   bool mute = false;
   std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+  /// A page cannot quit: there Quit goes back to the start screen (the scene loaded again).
+  bool quitGoesToStart = false;
 };
 
 /// The drawable's colour pixels, RGBA 8-bit, the top row first.
@@ -76,7 +78,7 @@ class PlayHost {
   /// Runs and draws `frames` frames of 1/fps s with the scripted or autopilot pointer, the
   /// plain frames alone (what a screenshot run draws).
   void StepFrames(int frames);
-  /// The window was closed, Quit chosen, or a scripted run is over.
+  /// The window was closed, Quit chosen (where it quits), or a scripted run is over.
   bool quitAsked() const { return quit_; }
   /// The pause panel is open (Escape, the pause button, or the window lost focus): frames
   /// draw, the match waits until Resume.
@@ -117,6 +119,8 @@ class PlayHost {
   bool StepScripted(bool asRun);
   void StepLive(float seconds);
   void Draw();
+  // Leaves the match for a fresh start screen, between frames.
+  void BackToStart();
 
   PlayOptions options_;
   HeadlessHost session_;
@@ -128,6 +132,7 @@ class PlayHost {
   PrimaryPointer pointer_;
   TapTracker personTaps_, scriptTaps_;
   bool quit_ = false;
+  bool backToStart_ = false;
   bool paused_ = false;
   // A press that landed on one of the window's controls, followed until it lifts.
   Overlay::Control pressedControl_ = Overlay::Control::None;

@@ -63,6 +63,7 @@ hosts::WebOptions ReadArguments(std::vector<std::string> arguments) {
   o.play.session.dataDir = kDataDir;
   o.play.gizmos = cl.gizmos;
   o.play.fontPath = kFontPath;
+  o.play.quitGoesToStart = true;
   return o;
 }
 
