@@ -37,6 +37,7 @@ PlayHost::PlayHost(PlayOptions options)
   session_.trace().SetListener([this](std::string_view event, const platform::TraceFields& fields) {
     sounds_.OnEvent(event, fields);
     look_.OnEvent(event, fields);
+    for (const EventListener& listener : listeners_) listener(event, fields);
   });
 }
 

@@ -6,8 +6,10 @@
 // part of a host opens the window and its GL context, turns its events into WindowEvents, owns
 // the real-time loop and presents each frame drawn here.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "hosts/headless/headless_host.h"
@@ -88,6 +90,10 @@ class PlayHost {
   void ToggleSound();
   /// What the window plays: the platform part pulls the samples from here.
   platform::Mixer& mixer() { return mixer_; }
+  /// One more part of the presentation that hears the match's events as they happen, after
+  /// the sounds and the look (a phone's vibration); it only listens.
+  using EventListener = std::function<void(std::string_view event, const platform::TraceFields& fields)>;
+  void AddListener(EventListener listener) { listeners_.push_back(std::move(listener)); }
   /// The window's own controls as they stand now.
   OverlayState overlay() const;
   /// What the last frame drawn showed of the match, and the effects it drew.
@@ -142,6 +148,7 @@ class PlayHost {
   MatchLook look_;
   MatchSnapshot snapshot_;
   HudTexts hudTexts_;
+  std::vector<EventListener> listeners_;
   std::unique_ptr<platform::Settings> soundChoice_;
   std::string soundWarning_;
 };

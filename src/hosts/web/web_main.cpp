@@ -99,6 +99,21 @@ EMSCRIPTEN_KEEPALIVE int brushclash_advance(int frames) {
   return host->stats().frames;
 }
 
+/// 1 when the sound is off (the sound button, M, or the choice on file).
+EMSCRIPTEN_KEEPALIVE int brushclash_muted() { return host && host->muted() ? 1 : 0; }
+
+/// The vibration switch on the page was tapped.
+EMSCRIPTEN_KEEPALIVE void brushclash_toggle_haptics() {
+  if (host) host->ToggleHaptics();
+}
+
+/// Whether the browser vibrates, the switch, and the patterns played, as a JSON object.
+EMSCRIPTEN_KEEPALIVE const char* brushclash_haptics_state() {
+  static std::string text;
+  text = host ? host->HapticsState() : "{}";
+  return text.c_str();
+}
+
 /// Frames drawn, and seconds spent in them and since the first, as a JSON object.
 EMSCRIPTEN_KEEPALIVE const char* brushclash_frame_stats() {
   static std::string text;
