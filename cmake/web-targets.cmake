@@ -46,17 +46,24 @@ endif()
 set(WEB_SITE ${CMAKE_BINARY_DIR}/site)
 set(WEB_FONT /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
 file(GLOB WEB_HOST_SOURCES CONFIGURE_DEPENDS src/hosts/web/*.cpp)
+# The page's sound, vibration and wake lock speak to the browser in JavaScript of their own.
+file(GLOB WEB_HOST_SCRIPTS CONFIGURE_DEPENDS src/hosts/web/*.js)
+set(WEB_HOST_LIBRARIES)
+foreach(script ${WEB_HOST_SCRIPTS})
+  list(APPEND WEB_HOST_LIBRARIES "SHELL:--js-library ${script}")
+endforeach()
 add_executable(brushclash_page ${WEB_HOST_SOURCES})
 target_link_libraries(brushclash_page PRIVATE play hosts web_stb)
 set_target_properties(brushclash_page PROPERTIES OUTPUT_NAME game RUNTIME_OUTPUT_DIRECTORY ${WEB_SITE})
 target_link_options(brushclash_page PRIVATE
   -sENVIRONMENT=web -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1
   -sEXPORTED_RUNTIME_METHODS=UTF8ToString
+  ${WEB_HOST_LIBRARIES}
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content/levels.json@/content/levels.json"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content/scene.json@/content/scene.json"
   "SHELL:--preload-file ${WEB_FONT}@/fonts/DejaVuSans-Bold.ttf")
 set_property(TARGET brushclash_page APPEND PROPERTY LINK_DEPENDS
-  ${CMAKE_SOURCE_DIR}/content/levels.json ${CMAKE_SOURCE_DIR}/content/scene.json)
+  ${CMAKE_SOURCE_DIR}/content/levels.json ${CMAKE_SOURCE_DIR}/content/scene.json ${WEB_HOST_SCRIPTS})
 
 # The page, its manifest and service worker, and the game's icons (assets/icons/), copied
 # beside the game at each build.

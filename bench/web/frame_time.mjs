@@ -2,7 +2,8 @@
 // Mesa's software renderer (SDL's offscreen driver) next to the page in headless Chromium on
 // SwiftShader, both at 540 × 960 pixels with the autopilot playing frames of 1/60 s and edges
 // smoothed. Also the page's load: bytes to download (gzip) and the time from navigation to the
-// start screen. Needs build/ (scripts/build build) and build-web/ (scripts/web --build-only):
+// start screen, and the page's frame time with its sound on next to it without. Needs build/
+// (scripts/build build) and build-web/ (scripts/web --build-only):
 //   node bench/web/frame_time.mjs [frames]
 import { spawnSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
@@ -66,6 +67,17 @@ try {
   const to = await page.evaluate(() => window.brushclash.frameStats());
   const webPeriodMs = ((to.span - from.span) / (to.frames - from.frames)) * 1000;
   const webBusyMs = ((to.busy - from.busy) / (to.frames - from.frames)) * 1000;
+  // The same match goes on with its sound: a key unlocks it, as a player's first key or touch
+  // does, and the next `frames` frames also feed the audio worklet.
+  await page.keyboard.press("Shift");
+  await page.waitForFunction(() => window.brushclash.audioState().context === "running", null, { timeout: 10000 });
+  const soundFrom = await page.evaluate(() => window.brushclash.frameStats());
+  await page.waitForFunction((n) => window.brushclash.frameStats().frames >= n, soundFrom.frames + frames, {
+    timeout: 600000,
+  });
+  const soundTo = await page.evaluate(() => window.brushclash.frameStats());
+  const sound = await page.evaluate(() => window.brushclash.audioState());
+  const soundBusyMs = ((soundTo.busy - soundFrom.busy) / (soundTo.frames - soundFrom.frames)) * 1000;
   const gl = await page.evaluate(() => {
     const g = document.createElement("canvas").getContext("webgl2");
     const info = g.getExtension("WEBGL_debug_renderer_info");
@@ -82,6 +94,8 @@ try {
   console.log(`  desktop window, Mesa software renderer: ${desktopMs.toFixed(1)} ms a frame (run, draw, no display wait)`);
   console.log(`  headless Chromium (${gl}): ${webPeriodMs.toFixed(1)} ms between frames ` +
     `(display refresh and the game's 60 Hz cap included), ${webBusyMs.toFixed(1)} ms of it in the game's step and draw calls`);
+  console.log(`  the same page with its sound on (${sound.output}, ${sound.sampleRate} Hz, ${sound.fed} frames fed): ` +
+    `${soundBusyMs.toFixed(2)} ms a frame in the game's step, draw calls and sound, against ${webBusyMs.toFixed(2)} ms without`);
 } finally {
   await run.stop();
 }

@@ -134,7 +134,9 @@ void UIManager::StartPlay() {
 
 void UIManager::CountDown() {
   if (time <= 0.0f) return;
-  time -= engine().frameDelta();
+  // The start screen shows the whole match ahead: the clock runs from the press that starts
+  // play, and on through the result screens.
+  if (gameState_ != GameState::Start) time -= engine().frameDelta();
   timeText->SetText(CountdownText(time));
 }
 

@@ -41,7 +41,7 @@ class UIManager : public platform::Component {
   const platform::Template* sliderPrefab = nullptr;
   platform::Object* winLeaderBoard = nullptr;
   platform::Object* loseLeaderBoard = nullptr;
-  /// Remaining match time [seconds].
+  /// Remaining match time [seconds]; it waits on the start screen for the press that starts play.
   float time = 0.0f;
   /// The lose screen shows only the player's own row (set by a rival's knock-out).
   bool hideLoseLeaderBoard = false;

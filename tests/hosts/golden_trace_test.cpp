@@ -67,10 +67,10 @@ TEST_P(GoldenTraceTest, TheMatchPlaysExactlyAsCommitted) {
 
 INSTANTIATE_TEST_SUITE_P(
     Matches, GoldenTraceTest,
-    ::testing::Values(GoldenCase{"Seed1Level1", 1, 1, 0x667d61c35cc53f0fULL},
-                      GoldenCase{"Seed2Level1", 2, 1, 0xb2460e57819c900eULL},
-                      GoldenCase{"Seed1Level12", 1, 12, 0x12026b1f7743e9ddULL},
-                      GoldenCase{"Seed2Level12", 2, 12, 0xd89c06624f988d01ULL}),
+    ::testing::Values(GoldenCase{"Seed1Level1", 1, 1, 0xe21aa02f29c8f907ULL},
+                      GoldenCase{"Seed2Level1", 2, 1, 0xd3e2a1f7ac023168ULL},
+                      GoldenCase{"Seed1Level12", 1, 12, 0x0251acd571975ec7ULL},
+                      GoldenCase{"Seed2Level12", 2, 12, 0xcf2af4028168fc2cULL}),
     [](const ::testing::TestParamInfo<GoldenCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

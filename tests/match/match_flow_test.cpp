@@ -159,11 +159,19 @@ TEST_F(MatchFlowTest, TheCountdownShowsWholeSecondsFromTheFirstFrameDownToZero) 
   EXPECT_LE(screens().time, 0.0f);
 }
 
-TEST_F(MatchFlowTest, ThePlayerWhoWaitsOnTheStartScreenPlaysWhatIsLeft) {
+TEST_F(MatchFlowTest, ThePlayerWhoWaitsOnTheStartScreenStillPlaysTheWholeMatch) {
   StartMatch(TapAt(600));  // ten seconds on the start screen
-  Frames(601);
-  EXPECT_EQ(screens().gameState(), GameState::Play);
-  EXPECT_NEAR(screens().time, host().content().match.levelTime - 10.0f, 0.02f);
+  const float levelTime = host().content().match.levelTime;
+  Frames(600);
+  ASSERT_EQ(screens().gameState(), GameState::Start);
+  EXPECT_EQ(screens().time, levelTime) << "the clock waits for the press";
+  EXPECT_EQ(screens().timeText->text(), std::to_string(static_cast<int>(levelTime)));
+  Frames(1);  // the press
+  ASSERT_EQ(screens().gameState(), GameState::Play);
+  EXPECT_EQ(screens().time, levelTime) << "the countdown starts with the press";
+  Seconds(10);
+  EXPECT_NEAR(screens().time, levelTime - 10.0f, 0.02f);
+  EXPECT_EQ(screens().timeText->text(), std::to_string(static_cast<int>(levelTime) - 10));
 }
 
 TEST_F(MatchFlowTest, NoDecisionIsTakenAtTimeOutUntilTheFloorHasBeenMeasured) {

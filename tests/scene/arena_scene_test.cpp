@@ -5,6 +5,7 @@
 #include "platform/physics/physics_world.h"
 #include "platform/render/renderer.h"
 #include "rivals/enemy.h"
+#include "scene/content.h"
 #include "scene/layers.h"
 #include "support/match_fixture.h"
 
@@ -20,7 +21,8 @@ TEST_F(ArenaSceneTest, AnUntouchedArenaStandsAMinuteOnTheStartScreen) {
   for (const game::Enemy* rival : match().enemies) spawned.push_back(rival->object().transform().Position());
   Seconds(60);
   EXPECT_EQ(screens().gameState(), game::GameState::Start);
-  EXPECT_EQ(screens().timeText->text(), "00") << "the countdown runs in every state";
+  EXPECT_EQ(screens().time, host().content().match.levelTime) << "the countdown waits for the press";
+  EXPECT_EQ(screens().timeText->text(), std::to_string(static_cast<int>(host().content().match.levelTime)));
   EXPECT_TRUE(Events("standings").empty()) << "nothing is measured before play";
   EXPECT_FALSE(match().paintableTexture->enabled());
   for (std::size_t i = 0; i < spawned.size(); ++i) {

@@ -59,7 +59,9 @@ Played PlayAndCheck(std::uint64_t seed, int fps, int length) {
   bool knockedOut = false;
   for (const auto& k : Events(host.trace(), "knockout")) knockedOut |= k["by"] == "rival";
   const double levelTime = host.content().match.levelTime;
-  played.timedOut = !knockedOut && std::abs(states[2]["time"].get<double>() - (levelTime + 0.7)) <= 2.0 / fps;
+  // The countdown runs from the press; the result follows its end 0.7 s later.
+  const double playedFor = states[2]["time"].get<double>() - states[1]["time"].get<double>();
+  played.timedOut = !knockedOut && std::abs(playedFor - (levelTime + 0.7)) <= 2.0 / fps;
   played.how = result + " at " + std::to_string(states[2]["time"].get<double>()) + " s" +
                (knockedOut ? " (knocked out)" : "");
 

@@ -115,6 +115,35 @@ describe("a match on a phone", () => {
   });
 });
 
+describe("quitting on a phone", () => {
+  test("Quit on the pause panel returns to the start screen, where a tap plays a fresh match", { timeout: 60000 }, async () => {
+    const context = await run.browser.newContext(phone(1));
+    const page = await openGame(context, run.url);
+    const trace = new PageTrace(page);
+    const finger = await Finger.of(page);
+    await finger.tap(centre.x, centre.y);
+    await trace.waitFor((l) => l.event === "state" && l.state === "Play", 10, "of play");
+    await waitGameSeconds(page, 1);
+
+    await finger.tapButton("pauseButton");
+    await finger.tapButton("quitButton");
+    const scene = await trace.waitFor((l) => l.event === "scene" && l.match === 2, 1, "of the scene loaded again");
+    assert.equal(scene.level, 1, "the same level");
+    await trace.waitFor((l) => l.event === "panel" && l.panel === "start" && l.match === 2, 1, "of the start screen");
+    assert.equal(trace.events("state").at(-1).state, "Start");
+    // The page plays on: its frames run, and nothing of the pause panel is left.
+    const before = await playState(page);
+    const after = await waitGameSeconds(page, 0.5);
+    assert.ok(after.time > before.time, `the new scene's time runs: ${before.time} → ${after.time}`);
+    const live = (await page.evaluate(() => window.brushclash.liveButtons())).map((b) => b.name);
+    assert.ok(!live.includes("resumeButton") && !live.includes("quitButton"), JSON.stringify(live));
+    await finger.tap(centre.x, centre.y);
+    await trace.waitFor((l) => l.event === "state" && l.state === "Play" && l.match === 2, 2, "of play again");
+    assert.deepEqual(page.errors, []);
+    await context.close();
+  });
+});
+
 // Where the painter faces after `seconds` of game time, and how far it ran in the last 0.15 s
 // (1.35 units at its running speed).
 async function legEnd(page, seconds) {

@@ -155,6 +155,13 @@ export class Finger {
     await advance(this.page, 1);
   }
 
+  /// Taps the middle of the control the page lists as `name` (brushclash.liveButtons()).
+  async tapButton(name) {
+    const button = (await this.page.evaluate(() => window.brushclash.liveButtons())).find((b) => b.name === name);
+    if (!button) throw new Error(`no ${name} on the screen`);
+    await this.tap(button.left + button.width / 2, button.top + button.height / 2);
+  }
+
   /// Puts the finger down, and a frame sees it there.
   async down(x, y) {
     await this.touch("touchStart", x, y);

@@ -37,6 +37,7 @@ PlayHost::PlayHost(PlayOptions options)
   session_.trace().SetListener([this](std::string_view event, const platform::TraceFields& fields) {
     sounds_.OnEvent(event, fields);
     look_.OnEvent(event, fields);
+    for (const EventListener& listener : listeners_) listener(event, fields);
   });
 }
 
@@ -67,6 +68,7 @@ void PlayHost::Start() { session_.Start(); }
 void PlayHost::PlayFrame(float seconds, bool draw) {
   TakeEvents();
   if (quit_) return;
+  if (backToStart_) BackToStart();
   if (!paused_) {
     if (!scripted())
       StepLive(seconds);
@@ -115,7 +117,12 @@ void PlayHost::OnControl(Overlay::Control control) {
     case Overlay::Control::Sound: ToggleSound(); break;
     case Overlay::Control::Pause: paused_ = true; break;
     case Overlay::Control::Resume: paused_ = false; break;
-    case Overlay::Control::Quit: quit_ = true; break;
+    case Overlay::Control::Quit:
+      if (options_.quitGoesToStart)
+        backToStart_ = true;
+      else
+        quit_ = true;
+      break;
     case Overlay::Control::None: break;
   }
 }
@@ -204,6 +211,12 @@ bool PlayHost::StepScripted(bool asRun) {
   if (platform::Button* b = scriptTaps_.Track(input.Held(), platform::Vec2(at.x, at.y), scriptCanvas, engine()))
     b->Press();
   return true;
+}
+
+void PlayHost::BackToStart() {
+  backToStart_ = false;
+  paused_ = false;
+  session_.Start();
 }
 
 void PlayHost::StepLive(float seconds) {

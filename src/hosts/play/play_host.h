@@ -8,8 +8,10 @@
 // and its GL context, turns its events into WindowEvents, owns the real-time loop and presents
 // each frame drawn here.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "hosts/headless/headless_host.h"
@@ -52,6 +54,8 @@ struct PlayOptions {
   /// No sound this run, whatever was chosen before (the choice on file stays as it is).
   bool mute = false;
   std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+  /// A page cannot quit: there Quit goes back to the start screen (the scene loaded again).
+  bool quitGoesToStart = false;
 };
 
 /// The drawable's colour pixels, RGBA 8-bit, the top row first.
@@ -87,7 +91,7 @@ class PlayHost {
   /// Runs and draws `frames` frames of 1/fps s with the scripted or autopilot pointer, the
   /// plain frames alone (what a screenshot run draws).
   void StepFrames(int frames);
-  /// The window was closed, Quit chosen, or a scripted run is over.
+  /// The window was closed, Quit chosen (where it quits), or a scripted run is over.
   bool quitAsked() const { return quit_; }
   /// The pause panel is open (Escape, the pause button, or the window lost focus): frames
   /// draw, the match waits until Resume.
@@ -97,6 +101,10 @@ class PlayHost {
   void ToggleSound();
   /// What the window plays: the platform part pulls the samples from here.
   platform::Mixer& mixer() { return mixer_; }
+  /// One more part of the presentation that hears the match's events as they happen, after
+  /// the sounds and the look (a phone's vibration); it only listens.
+  using EventListener = std::function<void(std::string_view event, const platform::TraceFields& fields)>;
+  void AddListener(EventListener listener) { listeners_.push_back(std::move(listener)); }
   /// The window's own controls as they stand now.
   OverlayState overlay() const;
   /// What the last frame drawn showed of the match, and the effects it drew.
@@ -128,6 +136,8 @@ class PlayHost {
   bool StepScripted(bool asRun);
   void StepLive(float seconds);
   void Draw();
+  // Leaves the match for a fresh start screen, between frames.
+  void BackToStart();
 
   PlayOptions options_;
   HeadlessHost session_;
@@ -139,6 +149,7 @@ class PlayHost {
   PrimaryPointer pointer_;
   TapTracker personTaps_, scriptTaps_;
   bool quit_ = false;
+  bool backToStart_ = false;
   bool paused_ = false;
   // A press that landed on one of the window's controls, followed until it lifts.
   Overlay::Control pressedControl_ = Overlay::Control::None;
@@ -148,6 +159,7 @@ class PlayHost {
   presentation::MatchLook look_;
   presentation::MatchSnapshot snapshot_;
   presentation::HudTexts hudTexts_;
+  std::vector<EventListener> listeners_;
   std::unique_ptr<platform::Settings> soundChoice_;
   std::string soundWarning_;
 };

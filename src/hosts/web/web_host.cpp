@@ -24,6 +24,8 @@ PlayOptions WithTrace(PlayOptions play, std::ostream* trace) {
 }
 
 // The page hides its loading bar when the first frame shows.
+extern "C" void page_haptics_switch(double left, double top, double width, double height, int on);
+
 EM_JS(void, TellPageFirstFrame, (), {
   if (Module["onFirstFrame"]) Module["onFirstFrame"]();
 });
@@ -42,7 +44,11 @@ WebHost::WebHost(WebOptions options)
       play_(WithTrace(options_.play, options_.pageTrace ? &trace_ : nullptr)),
       storage_(options_.play.session.dataDir),
       canvas_(static_cast<float>(play_.session().content().ui.screenWidth),
-              static_cast<float>(play_.session().content().ui.screenHeight)) {}
+              static_cast<float>(play_.session().content().ui.screenHeight)) {
+  play_.AddListener([this](std::string_view event, const platform::TraceFields& fields) {
+    haptics_.OnEvent(event, fields);
+  });
+}
 
 WebHost::~WebHost() { play_.DetachWindow(); }
 
@@ -104,6 +110,7 @@ void WebHost::Frame(double startedAt, float seconds, bool draw) {
   window_.FollowPageSize();
   const bool wasPaused = play_.paused();
   play_.PlayFrame(seconds, draw);
+  FollowPage();
   storage_.SaveChanges();
   // A hidden tab may never come back: what it holds is stored as it goes.
   if (play_.paused() && !wasPaused) BrowserStorage::Save();
@@ -115,6 +122,39 @@ void WebHost::Frame(double startedAt, float seconds, bool draw) {
   ++stats_.frames;
   stats_.busy += CanvasWindow::Now() - startedAt;
   stats_.span = startedAt - firstFrameAt_;
+}
+
+void WebHost::FollowPage() {
+  audio_.Feed(play_.mixer());
+  wake_.Follow(play_.snapshot().screen == presentation::MatchSnapshot::Screen::Play);
+  PlaceHapticsSwitch();
+}
+
+void WebHost::PlaceHapticsSwitch() {
+  if (!Haptics::Available()) return;
+  int width = 1, height = 1;
+  window_.DrawableSize(&width, &height);
+  UiCanvas canvas = canvas_;
+  canvas.SetScreen(width, height);
+  // Beside the sound button, toward the middle of the screen, a fifth of its width apart.
+  const PixelRect sound = Overlay::RectOf(Overlay::Control::Sound, canvas);
+  const platform::Vec2 topLeft = window_.ToPage({sound.left - sound.width * 1.2f, sound.bottom + sound.height});
+  const platform::Vec2 bottomRight = window_.ToPage({sound.left - sound.width * 0.2f, sound.bottom});
+  const std::array<float, 4> at{topLeft.x, topLeft.y, bottomRight.x - topLeft.x, bottomRight.y - topLeft.y};
+  if (at == hapticsSwitchAt_ && haptics_.on() == hapticsSwitchOn_) return;
+  hapticsSwitchAt_ = at;
+  hapticsSwitchOn_ = haptics_.on();
+  page_haptics_switch(at[0], at[1], at[2], at[3], haptics_.on() ? 1 : 0);
+}
+
+void WebHost::ToggleHaptics() {
+  haptics_.Toggle();
+  PlaceHapticsSwitch();
+}
+
+std::string WebHost::HapticsState() const {
+  return nlohmann::json{{"available", Haptics::Available()}, {"on", haptics_.on()}, {"played", haptics_.played()}}
+      .dump();
 }
 
 std::string WebHost::LiveButtons() {
@@ -158,6 +198,12 @@ std::string WebHost::PlayState() {
     state["heading"] = {f.x, f.y, f.z};
   }
   return state.dump();
+}
+
+std::vector<std::string> WebHost::warnings() const {
+  std::vector<std::string> all = play_.warnings();
+  if (!haptics_.warning().empty()) all.push_back(haptics_.warning());
+  return all;
 }
 
 std::string WebHost::TakeTrace() {

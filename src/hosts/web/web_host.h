@@ -3,6 +3,7 @@
 // context, its events, the browser's storage and the page's frame loop are this host's; the match
 // session, the drawing, the pointer mapping and the taps are the play code it shares with the
 // desktop host (hosts/play), so every host runs the same scene code.
+#include <array>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -12,6 +13,9 @@
 #include "hosts/play/play_host.h"
 #include "hosts/web/browser_storage.h"
 #include "hosts/web/canvas_window.h"
+#include "hosts/web/haptics.h"
+#include "hosts/web/screen_wake.h"
+#include "hosts/web/web_audio.h"
 
 namespace hosts {
 
@@ -65,9 +69,16 @@ class WebHost {
   static void ReportProblem(const char* kind, const std::string& text);
   /// The trace written since the last call (with `pageTrace`).
   std::string TakeTrace();
+  /// Whether the sound is off (the sound button, M, or the choice on file).
+  bool muted() const { return play_.muted(); }
+  /// The vibration switch (the page's button over the canvas) was tapped.
+  void ToggleHaptics();
+  /// Whether the browser vibrates, whether the switch is on, and the patterns played, as a
+  /// JSON object {"available", "on", "played"}.
+  std::string HapticsState() const;
   const FrameStats& stats() const { return stats_; }
   /// Warnings about the content, the data folder and the font, one line each.
-  std::vector<std::string> warnings() const { return play_.warnings(); }
+  std::vector<std::string> warnings() const;
 
  private:
   static void OnRefresh(void* self);
@@ -75,6 +86,9 @@ class WebHost {
   // One frame of `seconds`: the page's size followed, the frame played (and drawn, with
   // `draw`), the storage kept up to date.
   void Frame(double startedAt, float seconds, bool draw);
+  // The presentation the page adds to the shared one: sound, vibration switch, wake lock.
+  void FollowPage();
+  void PlaceHapticsSwitch();
   // Runs `step`; a fault ends the game with a message, not with a page that silently stands
   // still. False after a fault.
   template <class Step>
@@ -86,6 +100,12 @@ class WebHost {
   CanvasWindow window_;
   PlayHost play_;
   BrowserStorage storage_;
+  WebAudio audio_{play_.mixer().sampleRate()};
+  Haptics haptics_{options_.play.session.dataDir};
+  ScreenWake wake_;
+  // Where the vibration switch was last put [CSS pixels], and whether it was on.
+  std::array<float, 4> hapticsSwitchAt_{};
+  bool hapticsSwitchOn_ = false;
   UiCanvas canvas_;
   FrameClock clock_{0.0};
   double firstFrameAt_ = 0.0;

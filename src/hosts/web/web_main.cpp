@@ -63,6 +63,7 @@ hosts::WebOptions ReadArguments(std::vector<std::string> arguments) {
   o.play.session.dataDir = kDataDir;
   o.play.gizmos = cl.gizmos;
   o.play.fontPath = kFontPath;
+  o.play.quitGoesToStart = true;
   return o;
 }
 
@@ -96,6 +97,21 @@ EMSCRIPTEN_KEEPALIVE const char* brushclash_play_state() {
 EMSCRIPTEN_KEEPALIVE int brushclash_advance(int frames) {
   if (!host || frames < 1 || !host->Advance(frames)) return -1;
   return host->stats().frames;
+}
+
+/// 1 when the sound is off (the sound button, M, or the choice on file).
+EMSCRIPTEN_KEEPALIVE int brushclash_muted() { return host && host->muted() ? 1 : 0; }
+
+/// The vibration switch on the page was tapped.
+EMSCRIPTEN_KEEPALIVE void brushclash_toggle_haptics() {
+  if (host) host->ToggleHaptics();
+}
+
+/// Whether the browser vibrates, the switch, and the patterns played, as a JSON object.
+EMSCRIPTEN_KEEPALIVE const char* brushclash_haptics_state() {
+  static std::string text;
+  text = host ? host->HapticsState() : "{}";
+  return text.c_str();
 }
 
 /// Frames drawn, and seconds spent in them and since the first, as a JSON object.

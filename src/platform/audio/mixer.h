@@ -30,6 +30,9 @@ class Mixer {
   /// A muted mixer renders silence and drops the sounds playing; loops keep their levels.
   void SetMuted(bool muted);
   bool muted() const { return muted_; }
+  /// Ends the sounds playing once, at once (nobody hears them: an output that has not started
+  /// or is paused); loops keep their levels.
+  void StopSounds() { voices_.clear(); }
   /// Sounds playing once that have not finished yet.
   int playing() const { return static_cast<int>(voices_.size()); }
 
