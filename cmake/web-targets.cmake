@@ -41,14 +41,17 @@ if(BRUSHCLASH_BENCH)
   target_link_options(bench_territory PRIVATE ${WEB_NODE_LINK_OPTIONS})
 endif()
 
-# The game on a page: build-web/site/ holds the page (web/), the game's code (game.js and
-# game.wasm) and its packed content (game.data: levels.json, scene.json and the font).
+# The game on a page: build-web/page/ stages the page (web/), the game's code (game.js and
+# game.wasm) and its packed content (game.data: levels.json, scene.json and the font);
+# scripts/web-pack.mjs turns it into build-web/site/, what a host serves (hashed names,
+# compressed copies).
+set(WEB_STAGE ${CMAKE_BINARY_DIR}/page)
 set(WEB_SITE ${CMAKE_BINARY_DIR}/site)
 set(WEB_FONT /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
 file(GLOB WEB_HOST_SOURCES CONFIGURE_DEPENDS src/hosts/web/*.cpp)
 add_executable(brushclash_page ${WEB_HOST_SOURCES})
 target_link_libraries(brushclash_page PRIVATE play hosts web_stb)
-set_target_properties(brushclash_page PROPERTIES OUTPUT_NAME game RUNTIME_OUTPUT_DIRECTORY ${WEB_SITE})
+set_target_properties(brushclash_page PROPERTIES OUTPUT_NAME game RUNTIME_OUTPUT_DIRECTORY ${WEB_STAGE})
 target_link_options(brushclash_page PRIVATE
   -sENVIRONMENT=web -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1
   -lidbfs.js -sEXPORTED_RUNTIME_METHODS=UTF8ToString
@@ -59,11 +62,14 @@ set_property(TARGET brushclash_page APPEND PROPERTY LINK_DEPENDS
   ${CMAKE_SOURCE_DIR}/content/levels.json ${CMAKE_SOURCE_DIR}/content/scene.json)
 
 # The page, its manifest and service worker, and the game's icons (assets/icons/), copied
-# beside the game at each build.
+# beside the game at each build, then the whole packed into the site.
+find_program(WEB_NODE node REQUIRED)
 set(WEB_ICONS brushclash-192.png brushclash-512.png brushclash-maskable-192.png brushclash-maskable-512.png)
 list(TRANSFORM WEB_ICONS PREPEND ${CMAKE_SOURCE_DIR}/assets/icons/)
 add_custom_target(site ALL
-  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/web ${WEB_SITE}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${WEB_SITE}/icons
-  COMMAND ${CMAKE_COMMAND} -E copy ${WEB_ICONS} ${WEB_SITE}/icons
-  COMMENT "Copying the page into ${WEB_SITE}")
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/web ${WEB_STAGE}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${WEB_STAGE}/icons
+  COMMAND ${CMAKE_COMMAND} -E copy ${WEB_ICONS} ${WEB_STAGE}/icons
+  COMMAND ${WEB_NODE} ${CMAKE_SOURCE_DIR}/scripts/web-pack.mjs ${WEB_STAGE} ${WEB_SITE}
+  COMMENT "Packing the page into ${WEB_SITE}")
+add_dependencies(site brushclash_page)

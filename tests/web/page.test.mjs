@@ -235,10 +235,9 @@ describe("a second visit without a network", () => {
   test("plays from the files the first visit kept", { timeout: 120000 }, async () => {
     const context = await run.browser.newContext(phone(1));
     const page = await openGame(context, run.url, "?trace");
-    // The service worker is installed once it has kept every file of the game.
+    // The service worker is active once it has kept every file of the game.
     await page.evaluate(() => navigator.serviceWorker.ready);
-    await page.waitForFunction(async () => (await (await caches.open("brushclash")).keys()).length >= 8, null,
-      { timeout: 30000 });
+    const build = await page.evaluate(() => window.brushclashPage.build);
     await context.setOffline(true);
     const served = [];
     page.on("response", (r) => served.push([new URL(r.url()).pathname, r.fromServiceWorker()]));
@@ -248,7 +247,7 @@ describe("a second visit without a network", () => {
     const trace = new PageTrace(page);
     await trace.waitFor((l) => l.event === "panel" && l.panel === "start", 10, "of the start screen");
     const fromWorker = served.filter(([, kept]) => kept).map(([path]) => path);
-    for (const file of ["/", "/game.js", "/game.wasm", "/game.data"])
+    for (const file of ["/", ...["game.js", "game.wasm", "game.data"].map((name) => "/" + build.files[name])])
       assert.ok(fromWorker.includes(file), `${file} came from the kept copy: ${JSON.stringify(served)}`);
     await context.close();
   });

@@ -35,7 +35,7 @@ function chromiumPath() {
 
 /// Serves the page and starts the browser; `stop()` ends both.
 export async function startBrowser() {
-  if (!existsSync(join(site, "game.wasm"))) throw new Error(`${site} holds no built page: run scripts/web --build-only`);
+  if (!existsSync(join(site, "index.html"))) throw new Error(`${site} holds no built page: run scripts/web --build-only`);
   const { server, url } = await serve(site);
   const args = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader"];
   // Chromium's sandbox refuses to start as root.
