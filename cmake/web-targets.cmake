@@ -34,6 +34,18 @@ target_link_options(paint_classifier_tests PRIVATE ${WEB_NODE_LINK_OPTIONS})
 add_test(NAME paint_classifier_under_node
   COMMAND node --no-experimental-fetch $<TARGET_FILE:paint_classifier_tests>)
 
+# How the page judges its frames (render scale, slow motion): plain C++, no browser needed
+# (a .cc file: the native build's tests take every .cpp under tests/, and these sources are
+# the page's alone).
+add_executable(web_frame_pace_tests tests/web/frame_pace_test.cc src/hosts/web/render_scale.cpp
+  src/hosts/web/slow_motion.cpp)
+target_include_directories(web_frame_pace_tests PRIVATE src)
+target_compile_options(web_frame_pace_tests PRIVATE ${WEB_COMPILE_OPTIONS})
+target_link_libraries(web_frame_pace_tests PRIVATE gtest_main)
+target_link_options(web_frame_pace_tests PRIVATE ${WEB_NODE_LINK_OPTIONS})
+add_test(NAME web_frame_pace_under_node
+  COMMAND node --no-experimental-fetch $<TARGET_FILE:web_frame_pace_tests>)
+
 if(BRUSHCLASH_BENCH)
   add_executable(bench_territory bench/web/territory.cpp)
   target_include_directories(bench_territory PRIVATE bench)

@@ -201,7 +201,7 @@ describe("the level between visits", () => {
 });
 
 describe("a phone turned sideways", () => {
-  test("the game draws at the screen's pixel density, follows the turn and keeps a phone's shape", { timeout: 60000 }, async () => {
+  test("the game draws at the screen's pixel density up to two, follows the turn and keeps a phone's shape", { timeout: 60000 }, async () => {
     const context = await run.browser.newContext(phone(3));
     const page = await openGame(context, run.url, "?trace");
     const canvasSize = () => page.evaluate(() => {
@@ -209,25 +209,62 @@ describe("a phone turned sideways", () => {
       const box = c.getBoundingClientRect();
       return { width: c.width, height: c.height, left: box.left, cssWidth: box.width, cssHeight: box.height };
     });
-    // A pixel of the drawing for each of the screen's, not one per CSS pixel.
-    assert.deepEqual(await canvasSize(), { width: 1170, height: 2532, left: 0, cssWidth: 390, cssHeight: 844 });
+    // Two pixels of the drawing for each CSS pixel, on a screen of three: past two a phone shows
+    // little more while the GPU fills over twice the pixels.
+    assert.deepEqual(await canvasSize(), { width: 780, height: 1688, left: 0, cssWidth: 390, cssHeight: 844 });
     await keepScreenshot(page, "web-start.png");
 
     await page.setViewportSize({ width: 844, height: 390 });
     await nextFrame(page);
     await nextFrame(page);
     const size = await canvasSize();
-    // 390 high and 9:16 wide, in the middle, three device pixels to the CSS pixel.
+    // 390 high and 9:16 wide, in the middle, two drawing pixels to the CSS pixel.
     const cssWidth = (390 * 9) / 16;
     assert.ok(Math.abs(size.cssWidth - cssWidth) < 1 && size.cssHeight === 390, JSON.stringify(size));
     assert.ok(Math.abs(size.left - (844 - cssWidth) / 2) < 1, JSON.stringify(size));
-    assert.ok(Math.abs(size.width - 3 * size.cssWidth) <= 1 && size.height === 1170, JSON.stringify(size));
+    assert.ok(Math.abs(size.width - 2 * size.cssWidth) <= 1 && size.height === 780, JSON.stringify(size));
     // A tap on the turned screen still lands on the game and starts play.
     const finger = await Finger.of(page);
     await finger.tap(422, 200);
     const trace = new PageTrace(page);
     await trace.waitFor((l) => l.event === "state" && l.state === "Play", 10, "of play");
     await context.close();
+  });
+});
+
+describe("drawing at another resolution", () => {
+  // The same touches on the same frames, with the drawing buffer at the largest pixel ratio and
+  // at a lower one (as a slow GPU's render scale draws it); the trace up to the end of play.
+  async function playAt(pixelRatio) {
+    const context = await run.browser.newContext(phone(3));
+    const page = await openGame(context, run.url, "?trace&seed=3");
+    await page.evaluate((r) => window.brushclash.pinPixelRatio(r), pixelRatio);
+    await nextFrame(page);
+    const drawn = await page.evaluate(() => [document.getElementById("canvas").width, window.brushclash.frameStats().pixelRatio]);
+    const finger = await Finger.of(page);
+    await finger.tap(centre.x, centre.y);
+    await finger.down(centre.x, centre.y);
+    const turn = await finger.moveBy(centre, 97, 13, 3);
+    await waitGameSeconds(page, 0.4);
+    const end = await finger.moveBy(turn, -31, -151, 4);
+    await waitGameSeconds(page, 0.7);
+    await finger.touch("touchEnd", end.x, end.y);
+    await waitGameSeconds(page, 3.5);
+    const trace = new PageTrace(page);
+    const lines = await trace.read();
+    await context.close();
+    return { drawn, lines };
+  }
+
+  test("changes nothing the match does: the same touches write the same trace", { timeout: 120000 }, async () => {
+    const full = await playAt(2);
+    const lowered = await playAt(1.45);
+    assert.deepEqual(full.drawn, [780, 2], "drawn at two pixels per CSS pixel");
+    assert.deepEqual(lowered.drawn, [Math.round(390 * 1.45), 1.45], "drawn at 1.45 pixels per CSS pixel");
+    assert.ok(full.lines.some((l) => l.event === "state" && l.state === "Play"), "the touches played");
+    const standings = full.lines.filter((l) => l.event === "standings");
+    assert.ok(standings.length >= 2, `the match went on for seconds: ${JSON.stringify(full.lines.filter((l) => l.event === "state"))}`);
+    assert.deepEqual(lowered.lines, full.lines);
   });
 });
 

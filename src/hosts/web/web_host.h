@@ -12,6 +12,7 @@
 #include "hosts/play/play_host.h"
 #include "hosts/web/browser_storage.h"
 #include "hosts/web/canvas_window.h"
+#include "hosts/web/slow_motion.h"
 
 namespace hosts {
 
@@ -34,6 +35,9 @@ struct FrameStats {
   double busy = 0.0;
   /// From the first frame's start to the last one's [seconds].
   double span = 0.0;
+  /// The drawing buffer's pixels per CSS pixel, and the render scale's steps below its largest.
+  double pixelRatio = 1.0;
+  int scaleStep = 0;
 };
 
 class WebHost {
@@ -66,6 +70,9 @@ class WebHost {
   /// The trace written since the last call (with `pageTrace`).
   std::string TakeTrace();
   const FrameStats& stats() const { return stats_; }
+  /// Draws at `pixelRatio` drawing-buffer pixels per CSS pixel from the next frame on, whatever
+  /// the frames take (0: the render scale adapts again).
+  void PinPixelRatio(double pixelRatio) { window_.renderScale().Pin(pixelRatio); }
   /// Warnings about the content, the data folder and the font, one line each.
   std::vector<std::string> warnings() const { return play_.warnings(); }
 
@@ -88,6 +95,8 @@ class WebHost {
   BrowserStorage storage_;
   UiCanvas canvas_;
   FrameClock clock_{0.0};
+  double lastRefresh_ = 0.0;
+  SlowMotion slowMotion_;
   double firstFrameAt_ = 0.0;
   FrameStats stats_;
   bool stopped_ = false;
