@@ -2,8 +2,14 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 
+import { appendFileSync, cpSync, mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+
+import { pack } from "../../scripts/web-pack.mjs";
+import { serve } from "../../scripts/web-server.mjs";
 import {
-  Finger, PageTrace, advance, gameUrl, keepScreenshot, nextFrame, openGame, phone, playState, startBrowser,
+  Finger, PageTrace, advance, gameUrl, keepScreenshot, nextFrame, openGame, phone, playState, site, stage, startBrowser,
   waitForStart, waitGameSeconds,
 } from "./page_fixture.mjs";
 
@@ -286,6 +292,100 @@ describe("a second visit without a network", () => {
     const fromWorker = served.filter(([, kept]) => kept).map(([path]) => path);
     for (const file of ["/", ...["game.js", "game.wasm", "game.data"].map((name) => "/" + build.files[name])])
       assert.ok(fromWorker.includes(file), `${file} came from the kept copy: ${JSON.stringify(served)}`);
+    await context.close();
+  });
+});
+
+// The paths the server is asked for while `during` runs.
+async function requestsDuring(server, during) {
+  const asked = [];
+  const note = (request) => asked.push(new URL(request.url, "http://host").pathname);
+  server.on("request", note);
+  try {
+    await during();
+  } finally {
+    server.off("request", note);
+  }
+  return asked;
+}
+
+// Until the page's service worker has kept this build and answers the page's requests.
+async function workerServes(page) {
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 30000 });
+}
+
+const hashedFiles = (build) => ["game.js", "game.wasm", "game.data"].map((name) => "/" + build.files[name]);
+
+describe("the files a visit downloads", () => {
+  test("the first visit downloads each of the game's files once, the second none of them", { timeout: 120000 }, async () => {
+    const context = await run.browser.newContext(phone(1));
+    let page, build;
+    const first = await requestsDuring(run.server, async () => {
+      page = await openGame(context, run.url, "?trace");
+      build = await page.evaluate(() => window.brushclashPage.build);
+      await workerServes(page);
+    });
+    // The worker's install took them from the browser's cache, not from the server again.
+    for (const file of hashedFiles(build))
+      assert.equal(first.filter((p) => p === file).length, 1, `${file} once: ${JSON.stringify(first)}`);
+    const second = await requestsDuring(run.server, async () => {
+      await page.goto(gameUrl(run.url));
+      await waitForStart(page);
+      await new PageTrace(page).waitFor((l) => l.event === "panel" && l.panel === "start", 10, "of the start screen");
+    });
+    const hashed = second.filter((p) => /\.[0-9a-f]{10}\./.test(p));
+    assert.deepEqual(hashed, [], `no hashed file asked for on the second visit: ${JSON.stringify(second)}`);
+    assert.ok(!second.includes("/"), `the page came from the worker: ${JSON.stringify(second)}`);
+    await context.close();
+  });
+});
+
+describe("a new build", () => {
+  let work, served;
+  before(async () => {
+    // A site of its own, so this test can put a new build in it.
+    work = mkdtempSync(join(tmpdir(), "brushclash-update-"));
+    cpSync(site, join(work, "site"), { recursive: true });
+    cpSync(stage, join(work, "stage"), { recursive: true });
+    served = await serve(join(work, "site"));
+  });
+  after(async () => {
+    if (served) await new Promise((done) => served.server.close(done));
+    rmSync(work, { recursive: true, force: true });
+  });
+
+  test("is offered by a line over the page, never forced, and tapping it plays the new build", { timeout: 120000 }, async () => {
+    const context = await run.browser.newContext(phone(1));
+    const page = await openGame(context, served.url, "?trace");
+    const old = await page.evaluate(() => window.brushclashPage.build);
+    await workerServes(page);
+    const finger = await Finger.of(page);
+    await finger.tap(centre.x, centre.y);
+    const trace = new PageTrace(page);
+    await trace.waitFor((l) => l.event === "state" && l.state === "Play", 10, "of play");
+    assert.equal(await page.isVisible("#update"), false, "nothing offered while the build is the newest");
+
+    // The same game with another page: a build of its own version.
+    appendFileSync(join(work, "stage", "index.html"), "<!-- another build -->\n");
+    const next = pack(join(work, "stage"), join(work, "site"));
+    assert.notEqual(next.version, old.version);
+    await page.evaluate(() => window.stillTheSamePage = true);
+    await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
+    await page.waitForSelector("#update", { state: "visible", timeout: 30000 });
+    assert.equal((await page.textContent("#update")).trim(), "New version: tap to update");
+    // The match goes on under the line: the page was not reloaded and game time runs.
+    const before = await playState(page);
+    const after = await waitGameSeconds(page, 0.5);
+    assert.ok(after.time > before.time, "play goes on");
+    assert.equal(await page.evaluate(() => window.stillTheSamePage), true, "the page was not reloaded");
+    assert.equal(trace.events("state").at(-1).state, "Play");
+
+    await Promise.all([page.waitForEvent("load"), page.tap("#update")]);
+    await waitForStart(page);
+    assert.equal(await page.evaluate(() => window.brushclashPage.build.version), next.version);
+    assert.equal(await page.evaluate(() => window.stillTheSamePage), undefined);
+    assert.deepEqual(await page.evaluate(() => caches.keys()), [`brushclash-${next.version}`], "the old build's files are gone");
     await context.close();
   });
 });
