@@ -34,6 +34,18 @@ target_link_options(paint_classifier_tests PRIVATE ${WEB_NODE_LINK_OPTIONS})
 add_test(NAME paint_classifier_under_node
   COMMAND node --no-experimental-fetch $<TARGET_FILE:paint_classifier_tests>)
 
+# How the page judges its frames (render scale, slow motion): plain C++, no browser needed
+# (a .cc file: the native build's tests take every .cpp under tests/, and these sources are
+# the page's alone).
+add_executable(web_frame_pace_tests tests/web/frame_pace_test.cc src/hosts/web/render_scale.cpp
+  src/hosts/web/slow_motion.cpp)
+target_include_directories(web_frame_pace_tests PRIVATE src)
+target_compile_options(web_frame_pace_tests PRIVATE ${WEB_COMPILE_OPTIONS})
+target_link_libraries(web_frame_pace_tests PRIVATE gtest_main)
+target_link_options(web_frame_pace_tests PRIVATE ${WEB_NODE_LINK_OPTIONS})
+add_test(NAME web_frame_pace_under_node
+  COMMAND node --no-experimental-fetch $<TARGET_FILE:web_frame_pace_tests>)
+
 if(BRUSHCLASH_BENCH)
   add_executable(bench_territory bench/web/territory.cpp)
   target_include_directories(bench_territory PRIVATE bench)
@@ -41,8 +53,11 @@ if(BRUSHCLASH_BENCH)
   target_link_options(bench_territory PRIVATE ${WEB_NODE_LINK_OPTIONS})
 endif()
 
-# The game on a page: build-web/site/ holds the page (web/), the game's code (game.js and
-# game.wasm) and its packed content (game.data: levels.json, scene.json and the font).
+# The game on a page: build-web/page/ stages the page (web/), the game's code (game.js and
+# game.wasm) and its packed content (game.data: levels.json, scene.json and the font);
+# scripts/web-pack.mjs turns it into build-web/site/, what a host serves (hashed names,
+# compressed copies).
+set(WEB_STAGE ${CMAKE_BINARY_DIR}/page)
 set(WEB_SITE ${CMAKE_BINARY_DIR}/site)
 set(WEB_FONT /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
 file(GLOB WEB_HOST_SOURCES CONFIGURE_DEPENDS src/hosts/web/*.cpp)
@@ -54,7 +69,7 @@ foreach(script ${WEB_HOST_SCRIPTS})
 endforeach()
 add_executable(brushclash_page ${WEB_HOST_SOURCES})
 target_link_libraries(brushclash_page PRIVATE play hosts web_stb)
-set_target_properties(brushclash_page PROPERTIES OUTPUT_NAME game RUNTIME_OUTPUT_DIRECTORY ${WEB_SITE})
+set_target_properties(brushclash_page PROPERTIES OUTPUT_NAME game RUNTIME_OUTPUT_DIRECTORY ${WEB_STAGE})
 target_link_options(brushclash_page PRIVATE
   -sENVIRONMENT=web -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1
   -sEXPORTED_RUNTIME_METHODS=UTF8ToString
@@ -66,11 +81,14 @@ set_property(TARGET brushclash_page APPEND PROPERTY LINK_DEPENDS
   ${CMAKE_SOURCE_DIR}/content/levels.json ${CMAKE_SOURCE_DIR}/content/scene.json ${WEB_HOST_SCRIPTS})
 
 # The page, its manifest and service worker, and the game's icons (assets/icons/), copied
-# beside the game at each build.
+# beside the game at each build, then the whole packed into the site.
+find_program(WEB_NODE node REQUIRED)
 set(WEB_ICONS brushclash-192.png brushclash-512.png brushclash-maskable-192.png brushclash-maskable-512.png)
 list(TRANSFORM WEB_ICONS PREPEND ${CMAKE_SOURCE_DIR}/assets/icons/)
 add_custom_target(site ALL
-  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/web ${WEB_SITE}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${WEB_SITE}/icons
-  COMMAND ${CMAKE_COMMAND} -E copy ${WEB_ICONS} ${WEB_SITE}/icons
-  COMMENT "Copying the page into ${WEB_SITE}")
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/web ${WEB_STAGE}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${WEB_STAGE}/icons
+  COMMAND ${CMAKE_COMMAND} -E copy ${WEB_ICONS} ${WEB_STAGE}/icons
+  COMMAND ${WEB_NODE} ${CMAKE_SOURCE_DIR}/scripts/web-pack.mjs ${WEB_STAGE} ${WEB_SITE}
+  COMMENT "Packing the page into ${WEB_SITE}")
+add_dependencies(site brushclash_page)

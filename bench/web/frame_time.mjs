@@ -29,8 +29,11 @@ function desktopSeconds(afterFrames) {
   }
 }
 
+// The build's name for one of its files (the page names them: scripts/web-pack.mjs).
+const build = JSON.parse(/\/\*build\*\/(.*?)\/\*build\*\//.exec(readFileSync(join(site, "index.html"), "utf8"))[1]);
+
 function gzipped(file) {
-  return gzipSync(readFileSync(join(site, file)), { level: 9 }).length;
+  return gzipSync(readFileSync(join(site, build.files[file] || file)), { level: 9 }).length;
 }
 
 const kib = (bytes) => (bytes / 1024).toFixed(0) + " KiB";

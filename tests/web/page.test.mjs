@@ -2,8 +2,14 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 
+import { appendFileSync, cpSync, mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+
+import { pack } from "../../scripts/web-pack.mjs";
+import { serve } from "../../scripts/web-server.mjs";
 import {
-  Finger, PageTrace, advance, gameUrl, keepScreenshot, nextFrame, openGame, phone, playState, startBrowser,
+  Finger, PageTrace, advance, gameUrl, keepScreenshot, nextFrame, openGame, phone, playState, site, stage, startBrowser,
   waitForStart, waitGameSeconds,
 } from "./page_fixture.mjs";
 
@@ -398,7 +404,7 @@ describe("a browser that keeps nothing", () => {
 });
 
 describe("a phone turned sideways", () => {
-  test("the game draws at the screen's pixel density, follows the turn and keeps a phone's shape", { timeout: 60000 }, async () => {
+  test("the game draws at the screen's pixel density up to two, follows the turn and keeps a phone's shape", { timeout: 60000 }, async () => {
     const context = await run.browser.newContext(phone(3));
     const page = await openGame(context, run.url, "?trace");
     const canvasSize = () => page.evaluate(() => {
@@ -406,19 +412,20 @@ describe("a phone turned sideways", () => {
       const box = c.getBoundingClientRect();
       return { width: c.width, height: c.height, left: box.left, cssWidth: box.width, cssHeight: box.height };
     });
-    // A pixel of the drawing for each of the screen's, not one per CSS pixel.
-    assert.deepEqual(await canvasSize(), { width: 1170, height: 2532, left: 0, cssWidth: 390, cssHeight: 844 });
+    // Two pixels of the drawing for each CSS pixel, on a screen of three: past two a phone shows
+    // little more while the GPU fills over twice the pixels.
+    assert.deepEqual(await canvasSize(), { width: 780, height: 1688, left: 0, cssWidth: 390, cssHeight: 844 });
     await keepScreenshot(page, "web-start.png");
 
     await page.setViewportSize({ width: 844, height: 390 });
     await nextFrame(page);
     await nextFrame(page);
     const size = await canvasSize();
-    // 390 high and 9:16 wide, in the middle, three device pixels to the CSS pixel.
+    // 390 high and 9:16 wide, in the middle, two drawing pixels to the CSS pixel.
     const cssWidth = (390 * 9) / 16;
     assert.ok(Math.abs(size.cssWidth - cssWidth) < 1 && size.cssHeight === 390, JSON.stringify(size));
     assert.ok(Math.abs(size.left - (844 - cssWidth) / 2) < 1, JSON.stringify(size));
-    assert.ok(Math.abs(size.width - 3 * size.cssWidth) <= 1 && size.height === 1170, JSON.stringify(size));
+    assert.ok(Math.abs(size.width - 2 * size.cssWidth) <= 1 && size.height === 780, JSON.stringify(size));
     // A tap on the turned screen still lands on the game and starts play.
     const finger = await Finger.of(page);
     await finger.tap(422, 200);
@@ -428,14 +435,49 @@ describe("a phone turned sideways", () => {
   });
 });
 
+describe("drawing at another resolution", () => {
+  // The same touches on the same frames, with the drawing buffer at the largest pixel ratio and
+  // at a lower one (as a slow GPU's render scale draws it); the trace up to the end of play.
+  async function playAt(pixelRatio) {
+    const context = await run.browser.newContext(phone(3));
+    const page = await openGame(context, run.url, "?trace&seed=3");
+    await page.evaluate((r) => window.brushclash.pinPixelRatio(r), pixelRatio);
+    await nextFrame(page);
+    const drawn = await page.evaluate(() => [document.getElementById("canvas").width, window.brushclash.frameStats().pixelRatio]);
+    const finger = await Finger.of(page);
+    await finger.tap(centre.x, centre.y);
+    await finger.down(centre.x, centre.y);
+    const turn = await finger.moveBy(centre, 97, 13, 3);
+    await waitGameSeconds(page, 0.4);
+    const end = await finger.moveBy(turn, -31, -151, 4);
+    await waitGameSeconds(page, 0.7);
+    await finger.touch("touchEnd", end.x, end.y);
+    await waitGameSeconds(page, 3.5);
+    const trace = new PageTrace(page);
+    const lines = await trace.read();
+    await context.close();
+    return { drawn, lines };
+  }
+
+  test("changes nothing the match does: the same touches write the same trace", { timeout: 120000 }, async () => {
+    const full = await playAt(2);
+    const lowered = await playAt(1.45);
+    assert.deepEqual(full.drawn, [780, 2], "drawn at two pixels per CSS pixel");
+    assert.deepEqual(lowered.drawn, [Math.round(390 * 1.45), 1.45], "drawn at 1.45 pixels per CSS pixel");
+    assert.ok(full.lines.some((l) => l.event === "state" && l.state === "Play"), "the touches played");
+    const standings = full.lines.filter((l) => l.event === "standings");
+    assert.ok(standings.length >= 2, `the match went on for seconds: ${JSON.stringify(full.lines.filter((l) => l.event === "state"))}`);
+    assert.deepEqual(lowered.lines, full.lines);
+  });
+});
+
 describe("a second visit without a network", () => {
   test("plays from the files the first visit kept", { timeout: 120000 }, async () => {
     const context = await run.browser.newContext(phone(1));
     const page = await openGame(context, run.url, "?trace");
-    // The service worker is installed once it has kept every file of the game.
+    // The service worker is active once it has kept every file of the game.
     await page.evaluate(() => navigator.serviceWorker.ready);
-    await page.waitForFunction(async () => (await (await caches.open("brushclash")).keys()).length >= 8, null,
-      { timeout: 30000 });
+    const build = await page.evaluate(() => window.brushclashPage.build);
     await context.setOffline(true);
     const served = [];
     page.on("response", (r) => served.push([new URL(r.url()).pathname, r.fromServiceWorker()]));
@@ -445,8 +487,102 @@ describe("a second visit without a network", () => {
     const trace = new PageTrace(page);
     await trace.waitFor((l) => l.event === "panel" && l.panel === "start", 10, "of the start screen");
     const fromWorker = served.filter(([, kept]) => kept).map(([path]) => path);
-    for (const file of ["/", "/game.js", "/game.wasm", "/game.data"])
+    for (const file of ["/", ...["game.js", "game.wasm", "game.data"].map((name) => "/" + build.files[name])])
       assert.ok(fromWorker.includes(file), `${file} came from the kept copy: ${JSON.stringify(served)}`);
+    await context.close();
+  });
+});
+
+// The paths the server is asked for while `during` runs.
+async function requestsDuring(server, during) {
+  const asked = [];
+  const note = (request) => asked.push(new URL(request.url, "http://host").pathname);
+  server.on("request", note);
+  try {
+    await during();
+  } finally {
+    server.off("request", note);
+  }
+  return asked;
+}
+
+// Until the page's service worker has kept this build and answers the page's requests.
+async function workerServes(page) {
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 30000 });
+}
+
+const hashedFiles = (build) => ["game.js", "game.wasm", "game.data"].map((name) => "/" + build.files[name]);
+
+describe("the files a visit downloads", () => {
+  test("the first visit downloads each of the game's files once, the second none of them", { timeout: 120000 }, async () => {
+    const context = await run.browser.newContext(phone(1));
+    let page, build;
+    const first = await requestsDuring(run.server, async () => {
+      page = await openGame(context, run.url, "?trace");
+      build = await page.evaluate(() => window.brushclashPage.build);
+      await workerServes(page);
+    });
+    // The worker's install took them from the browser's cache, not from the server again.
+    for (const file of hashedFiles(build))
+      assert.equal(first.filter((p) => p === file).length, 1, `${file} once: ${JSON.stringify(first)}`);
+    const second = await requestsDuring(run.server, async () => {
+      await page.goto(gameUrl(run.url));
+      await waitForStart(page);
+      await new PageTrace(page).waitFor((l) => l.event === "panel" && l.panel === "start", 10, "of the start screen");
+    });
+    const hashed = second.filter((p) => /\.[0-9a-f]{10}\./.test(p));
+    assert.deepEqual(hashed, [], `no hashed file asked for on the second visit: ${JSON.stringify(second)}`);
+    assert.ok(!second.includes("/"), `the page came from the worker: ${JSON.stringify(second)}`);
+    await context.close();
+  });
+});
+
+describe("a new build", () => {
+  let work, served;
+  before(async () => {
+    // A site of its own, so this test can put a new build in it.
+    work = mkdtempSync(join(tmpdir(), "brushclash-update-"));
+    cpSync(site, join(work, "site"), { recursive: true });
+    cpSync(stage, join(work, "stage"), { recursive: true });
+    served = await serve(join(work, "site"));
+  });
+  after(async () => {
+    if (served) await new Promise((done) => served.server.close(done));
+    rmSync(work, { recursive: true, force: true });
+  });
+
+  test("is offered by a line over the page, never forced, and tapping it plays the new build", { timeout: 120000 }, async () => {
+    const context = await run.browser.newContext(phone(1));
+    const page = await openGame(context, served.url, "?trace");
+    const old = await page.evaluate(() => window.brushclashPage.build);
+    await workerServes(page);
+    const finger = await Finger.of(page);
+    await finger.tap(centre.x, centre.y);
+    const trace = new PageTrace(page);
+    await trace.waitFor((l) => l.event === "state" && l.state === "Play", 10, "of play");
+    assert.equal(await page.isVisible("#update"), false, "nothing offered while the build is the newest");
+
+    // The same game with another page: a build of its own version.
+    appendFileSync(join(work, "stage", "index.html"), "<!-- another build -->\n");
+    const next = pack(join(work, "stage"), join(work, "site"));
+    assert.notEqual(next.version, old.version);
+    await page.evaluate(() => window.stillTheSamePage = true);
+    await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
+    await page.waitForSelector("#update", { state: "visible", timeout: 30000 });
+    assert.equal((await page.textContent("#update")).trim(), "New version: tap to update");
+    // The match goes on under the line: the page was not reloaded and game time runs.
+    const before = await playState(page);
+    const after = await waitGameSeconds(page, 0.5);
+    assert.ok(after.time > before.time, "play goes on");
+    assert.equal(await page.evaluate(() => window.stillTheSamePage), true, "the page was not reloaded");
+    assert.equal(trace.events("state").at(-1).state, "Play");
+
+    await Promise.all([page.waitForEvent("load"), page.tap("#update")]);
+    await waitForStart(page);
+    assert.equal(await page.evaluate(() => window.brushclashPage.build.version), next.version);
+    assert.equal(await page.evaluate(() => window.stillTheSamePage), undefined);
+    assert.deepEqual(await page.evaluate(() => caches.keys()), [`brushclash-${next.version}`], "the old build's files are gone");
     await context.close();
   });
 });

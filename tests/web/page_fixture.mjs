@@ -15,6 +15,8 @@ import { serve } from "../../scripts/web-server.mjs";
 const here = dirname(fileURLToPath(import.meta.url));
 export const root = resolve(here, "../..");
 export const site = process.env.BRUSHCLASH_SITE || join(root, "build-web/site");
+/// What the build packs into the site (the linked game, the page, its icons).
+export const stage = process.env.BRUSHCLASH_STAGE || join(root, "build-web/page");
 export const screenshots = process.env.BRUSHCLASH_SCREENSHOTS || join(root, "build-web/screenshots");
 
 /// A phone held upright: 390 × 844 CSS pixels, touch, at the density given.
@@ -33,17 +35,21 @@ function chromiumPath() {
   throw new Error("no Chromium found (apt-get install chromium)");
 }
 
-/// Serves the page and starts the browser; `stop()` ends both.
-export async function startBrowser() {
-  if (!existsSync(join(site, "game.wasm"))) throw new Error(`${site} holds no built page: run scripts/web --build-only`);
+/// Serves the page and starts the browser (with `extraArgs` besides the fixture's own);
+/// `stop()` ends both.
+export async function startBrowser(extraArgs = []) {
+  if (!existsSync(join(site, "index.html"))) throw new Error(`${site} holds no built page: run scripts/web --build-only`);
   const { server, url } = await serve(site);
-  const args = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader"];
+  const args = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", ...extraArgs];
   // Chromium's sandbox refuses to start as root.
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
-  const browser = await chromium.launch({ executablePath: chromiumPath(), args });
+  const executablePath = chromiumPath();
+  const browser = await chromium.launch({ executablePath, args });
   return {
     browser,
+    server,
     url,
+    chromium: executablePath,
     async stop() {
       await browser.close();
       await new Promise((done) => server.close(done));

@@ -26,7 +26,8 @@ PlayHost::PlayHost(PlayOptions options)
     : options_(std::move(options)),
       session_(options_.session),
       canvas_(static_cast<float>(session_.content().ui.screenWidth),
-              static_cast<float>(session_.content().ui.screenHeight)) {
+              static_cast<float>(session_.content().ui.screenHeight)),
+      pointerCanvas_(canvas_) {
   const scene::UiContent& ui = session_.content().ui;
   hudTexts_ = {ui.tips, ui.knockedOutBy, ui.pausedTitle, ui.resumeLabel, ui.quitLabel};
   soundChoice_ = std::make_unique<platform::Settings>(options_.session.dataDir, platform::Settings::Ranges{},
@@ -162,11 +163,11 @@ void PlayHost::OnPointer(const PointerEvent& event) {
     if (event.phase != PointerEvent::Phase::Up) return;
     const Overlay::Control pressed = pressedControl_;
     pressedControl_ = Overlay::Control::None;
-    if (Overlay::At(event.position, overlay(), canvas_) == pressed) OnControl(pressed);
+    if (Overlay::At(event.position, overlay(), pointerCanvas_) == pressed) OnControl(pressed);
     return;
   }
   if (event.phase == PointerEvent::Phase::Down && !pointer_.held()) {
-    const Overlay::Control control = Overlay::At(event.position, overlay(), canvas_);
+    const Overlay::Control control = Overlay::At(event.position, overlay(), pointerCanvas_);
     if (control != Overlay::Control::None) {
       pressedControl_ = control;
       return;
@@ -175,7 +176,7 @@ void PlayHost::OnPointer(const PointerEvent& event) {
   if (paused_) return;
   if (!pointer_.Apply(event)) return;
   // Presses land between frames, as the headless host's do.
-  if (platform::Button* b = personTaps_.Track(pointer_.held(), pointer_.position(), canvas_, engine()))
+  if (platform::Button* b = personTaps_.Track(pointer_.held(), pointer_.position(), pointerCanvas_, engine()))
     b->Press();
 }
 
@@ -184,11 +185,15 @@ void PlayHost::PrepareFrame() {
   width_ = std::max(width_, 1);
   height_ = std::max(height_, 1);
   canvas_.SetScreen(width_, height_);
+  int pointerWidth = width_, pointerHeight = height_;
+  if (window_) window_->PointerSize(&pointerWidth, &pointerHeight);
+  pointerCanvas_ = canvas_;
+  pointerCanvas_.SetScreen(std::max(pointerWidth, 1), std::max(pointerHeight, 1));
   platform::Engine& e = engine();
   if (e.sceneLoads() == 0) return;
   // A scripted pointer keeps the screen it was written for, and the bot the screen it was
   // tuned on (so it plays the match it plays headless); a person's pointer has the window's.
-  if (!scripted()) e.input().SetScreen(width_, height_);
+  if (!scripted()) e.input().SetScreen(std::max(pointerWidth, 1), std::max(pointerHeight, 1));
   if (platform::Camera* camera = e.render().mainCamera())
     camera->aspect = static_cast<float>(width_) / static_cast<float>(height_);
   e.render().debugLines.enabled = options_.gizmos;

@@ -146,6 +146,8 @@ class PlayHost {
   std::unique_ptr<presentation::UiRenderer> ui_;
   UiCanvas canvas_;
   int width_ = 1, height_ = 1;  // the drawable [pixels]
+  // The controls where the pointer lands: the canvas in pointer pixels.
+  UiCanvas pointerCanvas_;
   PrimaryPointer pointer_;
   TapTracker personTaps_, scriptTaps_;
   bool quit_ = false;

@@ -9,7 +9,8 @@
 
 namespace hosts {
 
-/// One change of a mouse or a finger, in drawable pixels from the bottom-left corner, y up.
+/// One change of a mouse or a finger, in pointer pixels (PlayWindow::PointerSize) from the
+/// bottom-left corner, y up.
 struct PointerEvent {
   enum class Device { Mouse, Finger };
   enum class Phase { Down, Move, Up };
@@ -45,6 +46,10 @@ class PlayWindow {
   virtual ~PlayWindow() = default;
   /// The drawable's size [pixels]; more than the window's size on high-density screens.
   virtual void DrawableSize(int* width, int* height) const = 0;
+  /// The size pointer positions are given in [pixels]: the drawable's, unless the window draws
+  /// at a resolution of its own choosing (then one that does not follow it, so the match never
+  /// sees the drawing's resolution).
+  virtual void PointerSize(int* width, int* height) const { DrawableSize(width, height); }
   /// Takes the next event that arrived since the last frame; false when none is waiting.
   virtual bool NextEvent(WindowEvent* event) = 0;
 };

@@ -26,7 +26,7 @@ void PushPointer(CanvasWindow& window, PointerEvent::Device device, PointerEvent
                  long finger, double clientX, double clientY) {
   WindowEvent e;
   e.kind = WindowEvent::Kind::Pointer;
-  e.pointer = {device, phase, static_cast<std::int64_t>(finger), window.ToDrawable(clientX, clientY)};
+  e.pointer = {device, phase, static_cast<std::int64_t>(finger), window.ToPointer(clientX, clientY)};
   window.Push(e);
 }
 
@@ -142,12 +142,20 @@ bool CanvasWindow::Open(std::string* problem) {
 
 double CanvasWindow::Now() { return emscripten_get_now() / 1000.0; }
 
+double CanvasWindow::DevicePixelRatio() { return emscripten_get_device_pixel_ratio(); }
+
 void CanvasWindow::FollowPageSize() {
   double cssWidth = 1.0, cssHeight = 1.0;
   emscripten_get_element_css_size(selector_.c_str(), &cssWidth, &cssHeight);
-  const double ratio = emscripten_get_device_pixel_ratio();
-  const int width = std::max(1, static_cast<int>(std::lround(cssWidth * ratio)));
-  const int height = std::max(1, static_cast<int>(std::lround(cssHeight * ratio)));
+  const double device = DevicePixelRatio();
+  const auto pixels = [](double css, double ratio) { return std::max(1, static_cast<int>(std::lround(css * ratio))); };
+  const double largest = RenderScale::LargestPixelRatio(device);
+  pointerWidth_ = pixels(cssWidth, largest);
+  pointerHeight_ = pixels(cssHeight, largest);
+  const double ratio = renderScale_.PixelRatio(device);
+  pixelRatio_ = ratio;
+  const int width = pixels(cssWidth, ratio);
+  const int height = pixels(cssHeight, ratio);
   if (width == width_ && height == height_) return;
   emscripten_set_canvas_element_size(selector_.c_str(), width, height);
   width_ = width;
@@ -166,19 +174,24 @@ bool CanvasWindow::NextEvent(WindowEvent* event) {
   return true;
 }
 
-platform::Vec2 CanvasWindow::ToDrawable(double clientX, double clientY) const {
+void CanvasWindow::PointerSize(int* width, int* height) const {
+  *width = pointerWidth_;
+  *height = pointerHeight_;
+}
+
+platform::Vec2 CanvasWindow::ToPointer(double clientX, double clientY) const {
   double box[4];
   CanvasBox(selector_.c_str(), box);
-  const double x = (clientX - box[0]) / box[2] * width_;
-  const double y = (1.0 - (clientY - box[1]) / box[3]) * height_;
+  const double x = (clientX - box[0]) / box[2] * pointerWidth_;
+  const double y = (1.0 - (clientY - box[1]) / box[3]) * pointerHeight_;
   return {static_cast<float>(x), static_cast<float>(y)};
 }
 
-platform::Vec2 CanvasWindow::ToPage(platform::Vec2 drawable) const {
+platform::Vec2 CanvasWindow::ToPage(platform::Vec2 pointer) const {
   double box[4];
   CanvasBox(selector_.c_str(), box);
-  const double x = box[0] + drawable.x / width_ * box[2];
-  const double y = box[1] + (1.0 - drawable.y / height_) * box[3];
+  const double x = box[0] + pointer.x / pointerWidth_ * box[2];
+  const double y = box[1] + (1.0 - pointer.y / pointerHeight_) * box[3];
   return {static_cast<float>(x), static_cast<float>(y)};
 }
 

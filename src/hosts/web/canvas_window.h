@@ -1,13 +1,15 @@
 #pragma once
 // The browser's window: the page's canvas with a WebGL 2 context (the browser's OpenGL ES 3.0),
 // and the page's touch, mouse, key, focus and visibility events, turned here into the shared
-// play code's events. The canvas's drawing buffer follows its size on the page times the
-// screen's device-pixel ratio, so the game draws sharp on high-density phones and follows
-// rotation and resizing.
+// play code's events. The canvas's drawing buffer follows its size on the page times the pixel
+// ratio its RenderScale gives (the screen's device-pixel ratio, up to 2, lowered while a slow
+// GPU misses frames), so the game draws sharp on high-density phones, smooth on slow ones, and
+// follows rotation and resizing.
 #include <deque>
 #include <string>
 
 #include "hosts/play/play_window.h"
+#include "hosts/web/render_scale.h"
 
 namespace hosts {
 
@@ -25,27 +27,39 @@ class CanvasWindow final : public PlayWindow {
 
   /// Seconds of the page's steady clock.
   static double Now();
-  /// Sizes the drawing buffer to the canvas's size on the page [device pixels]; called once a
-  /// frame, so a rotation or a resize shows from the next frame on.
+  /// The screen's device pixels per CSS pixel.
+  static double DevicePixelRatio();
+  /// Sizes the drawing buffer to the canvas's size on the page [CSS pixels] times the render
+  /// scale's pixel ratio; called once a frame, so a rotation, a resize or a new scale shows
+  /// from the next frame on.
   void FollowPageSize();
+  /// What the drawing buffer's pixel ratio follows; the host tells it how frames go.
+  RenderScale& renderScale() { return renderScale_; }
+  /// The drawing buffer's pixels per CSS pixel now.
+  double pixelRatio() const { return pixelRatio_; }
 
   void DrawableSize(int* width, int* height) const override;
+  /// The canvas's size at the render scale's largest ratio, whatever the ratio drawn at now.
+  void PointerSize(int* width, int* height) const override;
   bool NextEvent(WindowEvent* event) override;
 
   /// Adds an event as the page's listeners do (they live in the .cpp file).
   void Push(const WindowEvent& event) { events_.push_back(event); }
-  /// A point given in CSS pixels from the page's top-left, in drawable pixels from the canvas's
+  /// A point given in CSS pixels from the page's top-left, in pointer pixels from the canvas's
   /// bottom-left.
-  platform::Vec2 ToDrawable(double clientX, double clientY) const;
-  /// A point in drawable pixels from the canvas's bottom-left, in CSS pixels from the page's
+  platform::Vec2 ToPointer(double clientX, double clientY) const;
+  /// A point in pointer pixels from the canvas's bottom-left, in CSS pixels from the page's
   /// top-left.
-  platform::Vec2 ToPage(platform::Vec2 drawable) const;
+  platform::Vec2 ToPage(platform::Vec2 pointer) const;
   const std::string& selector() const { return selector_; }
 
  private:
   std::string selector_;
   int context_ = 0;
   int width_ = 1, height_ = 1;  // the drawing buffer [pixels]
+  int pointerWidth_ = 1, pointerHeight_ = 1;  // where pointer positions are measured [pixels]
+  double pixelRatio_ = 1.0;
+  RenderScale renderScale_;
   std::deque<WindowEvent> events_;
 };
 

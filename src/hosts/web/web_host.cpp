@@ -2,6 +2,7 @@
 
 #include <emscripten/emscripten.h>
 
+#include <optional>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -28,6 +29,11 @@ extern "C" void page_haptics_switch(double left, double top, double width, doubl
 
 EM_JS(void, TellPageFirstFrame, (), {
   if (Module["onFirstFrame"]) Module["onFirstFrame"]();
+});
+
+// The share of real time the match runs at, when it changed (1: it keeps pace again).
+EM_JS(void, TellPageSlowMotion, (double share), {
+  if (Module["onSlowMotion"]) Module["onSlowMotion"](share);
 });
 
 EM_JS(void, TellPageProblem, (const char* kind, const char* text), {
@@ -65,6 +71,7 @@ void WebHost::Run() {
     return;
   }
   clock_ = FrameClock(CanvasWindow::Now());
+  lastRefresh_ = CanvasWindow::Now();
   // 0 frames per second: one frame per display refresh (requestAnimationFrame), which stops
   // while the tab is hidden.
   emscripten_set_main_loop_arg(&WebHost::OnRefresh, this, 0, false);
@@ -103,7 +110,14 @@ void WebHost::Refresh() {
   const double now = CanvasWindow::Now();
   // A display faster than the game's cap skips its extra refreshes.
   if (!clock_.Due(now)) return;
-  Frame(now, clock_.Tick(now), true);
+  const double real = now - lastRefresh_;
+  lastRefresh_ = now;
+  const float seconds = clock_.Tick(now);
+  // How the frames keep up: the drawing's resolution follows them, and the page says when the
+  // match cannot keep pace with real time even so.
+  window_.renderScale().Follow(real, CanvasWindow::DevicePixelRatio());
+  if (const std::optional<double> share = slowMotion_.Follow(real, seconds)) TellPageSlowMotion(*share);
+  Frame(now, seconds, true);
 }
 
 void WebHost::Frame(double startedAt, float seconds, bool draw) {
@@ -120,6 +134,8 @@ void WebHost::Frame(double startedAt, float seconds, bool draw) {
     TellPageFirstFrame();
   }
   ++stats_.frames;
+  stats_.pixelRatio = window_.pixelRatio();
+  stats_.scaleStep = window_.renderScale().step();
   stats_.busy += CanvasWindow::Now() - startedAt;
   stats_.span = startedAt - firstFrameAt_;
 }
@@ -159,7 +175,7 @@ std::string WebHost::HapticsState() const {
 
 std::string WebHost::LiveButtons() {
   int width = 1, height = 1;
-  window_.DrawableSize(&width, &height);
+  window_.PointerSize(&width, &height);
   UiCanvas canvas = canvas_;
   canvas.SetScreen(width, height);
   nlohmann::json list = nlohmann::json::array();

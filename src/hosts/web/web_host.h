@@ -16,6 +16,7 @@
 #include "hosts/web/haptics.h"
 #include "hosts/web/screen_wake.h"
 #include "hosts/web/web_audio.h"
+#include "hosts/web/slow_motion.h"
 
 namespace hosts {
 
@@ -38,6 +39,9 @@ struct FrameStats {
   double busy = 0.0;
   /// From the first frame's start to the last one's [seconds].
   double span = 0.0;
+  /// The drawing buffer's pixels per CSS pixel, and the render scale's steps below its largest.
+  double pixelRatio = 1.0;
+  int scaleStep = 0;
 };
 
 class WebHost {
@@ -77,6 +81,9 @@ class WebHost {
   /// JSON object {"available", "on", "played"}.
   std::string HapticsState() const;
   const FrameStats& stats() const { return stats_; }
+  /// Draws at `pixelRatio` drawing-buffer pixels per CSS pixel from the next frame on, whatever
+  /// the frames take (0: the render scale adapts again).
+  void PinPixelRatio(double pixelRatio) { window_.renderScale().Pin(pixelRatio); }
   /// Warnings about the content, the data folder and the font, one line each.
   std::vector<std::string> warnings() const;
 
@@ -108,6 +115,8 @@ class WebHost {
   bool hapticsSwitchOn_ = false;
   UiCanvas canvas_;
   FrameClock clock_{0.0};
+  double lastRefresh_ = 0.0;
+  SlowMotion slowMotion_;
   double firstFrameAt_ = 0.0;
   FrameStats stats_;
   bool stopped_ = false;

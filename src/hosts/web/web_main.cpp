@@ -114,13 +114,21 @@ EMSCRIPTEN_KEEPALIVE const char* brushclash_haptics_state() {
   return text.c_str();
 }
 
-/// Frames drawn, and seconds spent in them and since the first, as a JSON object.
+/// Frames drawn, seconds spent in them and since the first, and the pixel ratio drawn at, as
+/// a JSON object.
 EMSCRIPTEN_KEEPALIVE const char* brushclash_frame_stats() {
   static std::string text;
   const hosts::FrameStats s = host ? host->stats() : hosts::FrameStats{};
   text = "{\"frames\":" + std::to_string(s.frames) + ",\"busy\":" + std::to_string(s.busy) +
-         ",\"span\":" + std::to_string(s.span) + "}";
+         ",\"span\":" + std::to_string(s.span) + ",\"pixelRatio\":" + std::to_string(s.pixelRatio) +
+         ",\"scaleStep\":" + std::to_string(s.scaleStep) + "}";
   return text.c_str();
+}
+
+/// Draws at `pixelRatio` drawing-buffer pixels per CSS pixel from the next frame on (0: the
+/// render scale adapts to the frames again).
+EMSCRIPTEN_KEEPALIVE void brushclash_pin_pixel_ratio(double pixelRatio) {
+  if (host) host->PinPixelRatio(pixelRatio);
 }
 
 }  // extern "C"
