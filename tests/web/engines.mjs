@@ -28,7 +28,7 @@ function onPath(name) {
 
 /// Why `engine` cannot run here, or null when it can.
 export function missing(engine) {
-  if (!existsSync(join(site, "game.wasm"))) return `${site} holds no built page (scripts/web --build-only)`;
+  if (!existsSync(join(site, "index.html"))) return `${site} holds no built page (scripts/web --build-only)`;
   if (engine === "chromium") return existsSync("/usr/bin/chromium") || onPath("chromium") ? null : "chromium is not installed";
   if (!onPath("Xvfb")) return "Xvfb is not installed (apt-get install xvfb)";
   if (engine === "firefox") return existsSync(FIREFOX) ? null : "firefox-esr is not installed";
