@@ -18,6 +18,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "look/gl_program.h"
+#include "look/palette.h"
 #include "platform/core/engine.h"
 #include "platform/core/object.h"
 #include "platform/fx/particle_system.h"
@@ -123,6 +124,7 @@ vec4 SmoothPaint(vec2 uv) {
 
 #ifdef CHARACTER
 uniform vec4 uEye;
+uniform vec4 uPupil;
 uniform float uGloss;
 #endif
 
@@ -133,7 +135,7 @@ void main() {
   if (n.y > 0.5) base = SmoothPaint((vWorld.xz - uPaintArea.xy) * uPaintArea.zw);
 #endif
 #ifdef CHARACTER
-  base = dot(n, uEye.xyz) > uEye.w ? vec4(0.1, 0.11, 0.16, 1.0) : base;
+  base = dot(n, uEye.xyz) > uEye.w ? uPupil : base;
 #endif
   float light = clamp((0.5 + 0.5 * max(dot(n, uLight), 0.0)) * uLightGain, 0.0, 1.0);
   vec3 lit = base.rgb * light;
@@ -196,7 +198,7 @@ void main() {
 }
 )";
 
-constexpr const char* kMarkFragment = R"(#version 300 es
+constexpr const char* kMarkFragmentHead = R"(#version 300 es
 precision highp float;
 in vec2 vLocal;
 uniform vec4 uColor;
@@ -205,6 +207,9 @@ uniform float uRadius;
 uniform float uSoft;
 uniform float uRing;
 out vec4 outColor;
+)";
+
+constexpr const char* kMarkFragmentMain = R"(
 void main() {
   float alpha;
   if (uRing > 0.0) {
@@ -212,8 +217,7 @@ void main() {
     float pixel = max(fwidth(d), 1e-4);
     alpha = 1.0 - smoothstep(-pixel, pixel, d);
   } else {
-    vec2 q = abs(vLocal) - uHalf;
-    float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - uRadius;
+    float d = RoundedBoxDistance(abs(vLocal) - uHalf, uRadius);
     alpha = 1.0 - smoothstep(-uSoft, uSoft, d);
   }
   if (alpha <= 0.0) discard;
@@ -235,7 +239,6 @@ constexpr float kShadowSmallest = 0.45f;
 constexpr float kShadowLowest = 0.25f;
 // Characters: the dark line around them [world units] and the gloss on their upper side.
 constexpr float kOutline = 0.055f;
-constexpr Vec4 kOutlineColor{0.1f, 0.1f, 0.16f, 1.0f};
 constexpr float kGloss = 0.18f;
 // The ring under the player's feet: its width [world units].
 constexpr float kMarkerWidth = 0.13f;
@@ -382,8 +385,6 @@ struct FlatVertex {
   float size;
 };
 
-Vec4 ToVec4(platform::ColorF c) { return {c.r, c.g, c.b, c.a}; }
-
 }  // namespace
 
 struct GlRenderer::Impl {
@@ -394,7 +395,7 @@ struct GlRenderer::Impl {
   const GlProgram* lit = &plain;
   Mat4 viewProjection{1.0f};
   GlProgram flat{"flat", kFlatVertex, kFlatFragment};
-  GlProgram mark{"mark", kMarkVertex, kMarkFragment};
+  GlProgram mark{"mark", kMarkVertex, (std::string(kMarkFragmentHead) + kRoundedBoxDistance + kMarkFragmentMain).c_str()};
   Mesh box = Upload(BoxData());
   Mesh sphere = Upload(SphereData());
   Mesh plane = Upload(PlaneData());
@@ -721,11 +722,12 @@ void GlRenderer::Impl::DrawCharacters(const MatchSnapshot& snapshot, const Match
   glDepthMask(GL_FALSE);
   for (const PainterLook& p : snapshot.painters)
     if (p.body && Shown(*p.body) && p.body->IsVisible())
-      DrawRenderer(const_cast<platform::Renderer&>(*p.body), kOutlineColor, Vec3(2.0f * kOutline),
+      DrawRenderer(const_cast<platform::Renderer&>(*p.body), kDark, Vec3(2.0f * kOutline),
                    FallOf(p, look.PlayerFall()));
   glDepthMask(GL_TRUE);
   UseLit(character);
   glUniform1f(lit->Uniform("uGloss"), kGloss);
+  glUniform4fv(lit->Uniform("uPupil"), 1, glm::value_ptr(kDark));
   glUniform4f(lit->Uniform("uEye"), 0.0f, 0.0f, 0.0f, 2.0f);  // no pupils on a body
   for (const PainterLook& p : snapshot.painters) {
     if (!p.body || !Shown(*p.body) || !p.body->IsVisible()) continue;

@@ -13,6 +13,7 @@
 
 #include "look/gl_program.h"
 #include "look/gl_renderer.h"
+#include "look/palette.h"
 #include "look/ui_canvas.h"
 #include "platform/core/engine.h"
 #include "platform/core/object.h"
@@ -55,7 +56,7 @@ void main() {
 
 // Three kinds of quad: a plain one, a glyph (its coverage in the atlas's red channel), and a
 // rounded box (half size and corner radius in vShape, its edge softened over vShape.w pixels).
-constexpr const char* kFragment = R"(#version 300 es
+constexpr const char* kFragmentHead = R"(#version 300 es
 precision mediump float;
 in vec2 vUv;
 in vec4 vColor;
@@ -64,11 +65,13 @@ in vec2 vLocal;
 in vec4 vShape;
 uniform sampler2D uAtlas;
 out vec4 outColor;
+)";
+
+constexpr const char* kFragmentMain = R"(
 void main() {
   float coverage = 1.0;
   if (vKind > 1.5) {
-    vec2 q = abs(vLocal) - vShape.xy + vShape.z;
-    float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vShape.z;
+    float d = RoundedBoxDistance(abs(vLocal) - vShape.xy + vShape.z, vShape.z);
     coverage = 1.0 - smoothstep(-vShape.w, vShape.w, d);
   } else if (vKind > 0.5) {
     coverage = texture(uAtlas, vUv).r;
@@ -90,7 +93,6 @@ constexpr int kNotesFirst = 0x266A, kNotesCount = 2;
 constexpr float kOutline = 0.06f;
 constexpr Vec4 kInk{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr Vec4 kOutlineInk{0.08f, 0.09f, 0.14f, 0.9f};
-constexpr Vec4 kDark{0.1f, 0.11f, 0.17f, 1.0f};
 // Left-aligned text keeps this share of its image's width from the image's left edge.
 constexpr float kLeftPadding = 0.05f;
 // The raised look of buttons, rows and bars: a darker lip below the face, and a soft shadow
@@ -118,8 +120,6 @@ struct UiVertex {
   Vec4 shape;
 };
 
-Vec4 ToVec4(platform::ColorF c) { return {c.r, c.g, c.b, c.a}; }
-
 Vec4 Shade(Vec4 c, float f) { return Vec4(Vec3(c) * f, c.a); }
 
 // The next code point of UTF-8 `text` from `i`; bad bytes read as '?'.
@@ -145,7 +145,7 @@ std::string UiRenderer::Ordinal(int place) {
 }
 
 struct UiRenderer::Impl {
-  GlProgram program{"ui", kVertex, kFragment};
+  GlProgram program{"ui", kVertex, (std::string(kFragmentHead) + kRoundedBoxDistance + kFragmentMain).c_str()};
   GLuint vao = 0, vbo = 0, atlas = 0;
   std::vector<UiVertex> vertices;
 
