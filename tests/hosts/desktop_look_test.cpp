@@ -13,6 +13,7 @@
 #include "hosts/play/play_host.h"
 #include "look/gl_renderer.h"
 #include "platform/core/object.h"
+#include "platform/core/trace.h"
 #include "platform/paint/paint_decal.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/image.h"

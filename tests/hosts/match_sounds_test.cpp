@@ -15,6 +15,7 @@
 #include "hosts/play/play_host.h"
 #include "match/object_names.h"
 #include "platform/audio/mixer.h"
+#include "platform/core/trace.h"
 #include "platform/settings/settings.h"
 #include "sound/match_sounds.h"
 #include "support/match_fixture.h"

@@ -4,6 +4,7 @@
 #include <numbers>
 #include <string>
 
+#include "platform/core/trace.h"
 #include "platform/render/renderer.h"
 #include "support/player_fixture.h"
 
