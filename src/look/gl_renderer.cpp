@@ -17,7 +17,10 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "look/gl_mesh.h"
 #include "look/gl_program.h"
+#include "look/palette.h"
+#include "look/scene_shaders.h"
 #include "platform/core/engine.h"
 #include "platform/core/object.h"
 #include "platform/fx/particle_system.h"
@@ -37,190 +40,6 @@ using Vec4 = glm::vec4;
 
 namespace {
 
-// --- Shaders ----------------------------------------------------------------------------
-
-constexpr const char* kLitVertex = R"(#version 300 es
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-uniform mat4 uModel;
-uniform mat4 uViewProjection;
-uniform mat3 uNormalMatrix;
-out vec3 vNormal;
-out vec3 vWorld;
-void main() {
-  vec4 world = uModel * vec4(aPosition, 1.0);
-  vWorld = world.xyz;
-  vNormal = uNormalMatrix * aNormal;
-  gl_Position = uViewProjection * world;
-}
-)";
-
-// Upward faces come out in their exact colour, so the painted floor shows each painter's
-// colour as the standings count it; walls and sides are shaded by how they face the light.
-// One source, three programs: plain things; the painted floor (PAINTED), whose texels keep
-// their hard edges while on screen the boundary between two colours follows the smooth line
-// between texel centres, blended over a pixel, so strokes look round; and characters
-// (CHARACTER), with a soft gloss on their upper side and a dark pupil where an eye looks out.
-// Each program does only its own work per pixel: a software renderer pays for every branch.
-constexpr const char* kLitFragmentBody = R"(
-precision highp float;
-in vec3 vNormal;
-in vec3 vWorld;
-uniform vec4 uColor;
-uniform vec3 uLight;
-uniform float uLightGain;
-out vec4 outColor;
-
-#ifdef PAINTED
-uniform vec4 uPaintArea;
-uniform sampler2D uPaint;
-
-// 1 where two texels hold the same 8-bit colour, else 0.
-float Same(vec4 a, vec4 b) {
-  vec4 d = abs(a - b);
-  return step(max(max(d.x, d.y), max(d.z, d.w)), 0.002);
-}
-
-vec4 SmoothPaint(vec2 uv) {
-  ivec2 size = textureSize(uPaint, 0);
-  vec2 p = uv * vec2(size) - 0.5;
-  // How many texels one pixel spans.
-  float texels = max(length(fwidth(p)), 1e-3);
-  ivec2 i = ivec2(floor(p));
-  vec2 f = p - floor(p);
-  ivec2 last = size - 1;
-  vec4 c0 = texelFetch(uPaint, clamp(i, ivec2(0), last), 0);
-  vec4 c1 = texelFetch(uPaint, clamp(i + ivec2(1, 0), ivec2(0), last), 0);
-  vec4 c2 = texelFetch(uPaint, clamp(i + ivec2(0, 1), ivec2(0), last), 0);
-  vec4 c3 = texelFetch(uPaint, clamp(i + ivec2(1, 1), ivec2(0), last), 0);
-  // Straight-line code only (no loops, no indexing by a variable): a software renderer runs
-  // every pixel through all of it.
-  float e01 = Same(c0, c1), e02 = Same(c0, c2), e03 = Same(c0, c3);
-  float e12 = Same(c1, c2), e13 = Same(c1, c3), e23 = Same(c2, c3);
-  vec4 w = vec4((1.0 - f.x) * (1.0 - f.y), f.x * (1.0 - f.y), (1.0 - f.x) * f.y, f.x * f.y);
-  // Each corner's colour weighs as much as all the corners of that colour together.
-  vec4 s = w + vec4(dot(vec3(e01, e02, e03), w.yzw), dot(vec3(e01, e12, e13), w.xzw),
-                    dot(vec3(e02, e12, e23), w.xyw), dot(vec3(e03, e13, e23), w.xyz));
-  // The heaviest colour...
-  vec4 a = c0;
-  float sa = s.x;
-  a = s.y > sa ? c1 : a; sa = max(sa, s.y);
-  a = s.z > sa ? c2 : a; sa = max(sa, s.z);
-  a = s.w > sa ? c3 : a; sa = max(sa, s.w);
-  // ...and the heaviest other one; where there is none it weighs nothing.
-  vec4 others = s - 2.0 * vec4(Same(c0, a), Same(c1, a), Same(c2, a), Same(c3, a));
-  vec4 b = c0;
-  float sb = others.x;
-  b = others.y > sb ? c1 : b; sb = max(sb, others.y);
-  b = others.z > sb ? c2 : b; sb = max(sb, others.z);
-  b = others.w > sb ? c3 : b; sb = max(sb, others.w);
-  // The lead grows by about one and a half per texel away from the boundary: blended over
-  // one pixel on each side of it.
-  float blend = sb < 0.0 ? 1.0 : clamp(0.5 + 0.5 * (sa - sb) / (1.5 * texels), 0.5, 1.0);
-  return mix(b, a, blend);
-}
-#endif
-
-#ifdef CHARACTER
-uniform vec4 uEye;
-uniform float uGloss;
-#endif
-
-void main() {
-  vec3 n = normalize(vNormal);
-  vec4 base = uColor;
-#ifdef PAINTED
-  if (n.y > 0.5) base = SmoothPaint((vWorld.xz - uPaintArea.xy) * uPaintArea.zw);
-#endif
-#ifdef CHARACTER
-  base = dot(n, uEye.xyz) > uEye.w ? vec4(0.1, 0.11, 0.16, 1.0) : base;
-#endif
-  float light = clamp((0.5 + 0.5 * max(dot(n, uLight), 0.0)) * uLightGain, 0.0, 1.0);
-  vec3 lit = base.rgb * light;
-#ifdef CHARACTER
-  float up = max(n.y, 0.0);
-  lit = min(lit + uGloss * up * up * up, vec3(1.0));
-#endif
-  outColor = vec4(lit, base.a);
-}
-)";
-
-std::string LitFragment(const char* defines) {
-  return std::string("#version 300 es\n") + defines + kLitFragmentBody;
-}
-
-constexpr const char* kFlatVertex = R"(#version 300 es
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec4 aColor;
-layout(location = 2) in float aSize;
-uniform mat4 uViewProjection;
-uniform float uPointScale;
-out vec4 vColor;
-void main() {
-  gl_Position = uViewProjection * vec4(aPosition, 1.0);
-  gl_PointSize = max(2.0, aSize * uPointScale / max(gl_Position.w, 0.01));
-  vColor = aColor;
-}
-)";
-
-// Points are round soft sprites: a solid middle whose edge fades out.
-constexpr const char* kFlatFragment = R"(#version 300 es
-precision mediump float;
-in vec4 vColor;
-uniform bool uRound;
-out vec4 outColor;
-void main() {
-  float alpha = vColor.a;
-  if (uRound) {
-    float r = length(gl_PointCoord - vec2(0.5)) * 2.0;
-    if (r > 1.0) discard;
-    alpha *= 1.0 - smoothstep(0.55, 1.0, r);
-  }
-  outColor = vec4(vColor.rgb, alpha);
-}
-)";
-
-// Marks that lie flat on the ground: soft shadows (a rounded box, or a disc when the box is a
-// point) and rings, each on a quad of its own.
-constexpr const char* kMarkVertex = R"(#version 300 es
-layout(location = 0) in vec2 aCorner;
-uniform mat4 uViewProjection;
-uniform vec3 uCentre;
-uniform vec2 uAxis;
-uniform vec2 uExtent;
-out vec2 vLocal;
-void main() {
-  vLocal = aCorner * uExtent;
-  vec2 along = uAxis * vLocal.x + vec2(-uAxis.y, uAxis.x) * vLocal.y;
-  gl_Position = uViewProjection * vec4(uCentre.x + along.x, uCentre.y, uCentre.z + along.y, 1.0);
-}
-)";
-
-constexpr const char* kMarkFragment = R"(#version 300 es
-precision highp float;
-in vec2 vLocal;
-uniform vec4 uColor;
-uniform vec2 uHalf;
-uniform float uRadius;
-uniform float uSoft;
-uniform float uRing;
-out vec4 outColor;
-void main() {
-  float alpha;
-  if (uRing > 0.0) {
-    float d = abs(length(vLocal) - uRadius) - uRing * 0.5;
-    float pixel = max(fwidth(d), 1e-4);
-    alpha = 1.0 - smoothstep(-pixel, pixel, d);
-  } else {
-    vec2 q = abs(vLocal) - uHalf;
-    float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - uRadius;
-    alpha = 1.0 - smoothstep(-uSoft, uSoft, d);
-  }
-  if (alpha <= 0.0) discard;
-  outColor = vec4(uColor.rgb, uColor.a * alpha);
-}
-)";
-
 // Light from above, a little to the left and from the camera's side of the arena.
 const Vec3 kLight = glm::normalize(Vec3(-0.35f, 1.0f, -0.55f));
 // Shadows: how dark at their middle, how far they reach from the caster along the light (as a
@@ -235,7 +54,6 @@ constexpr float kShadowSmallest = 0.45f;
 constexpr float kShadowLowest = 0.25f;
 // Characters: the dark line around them [world units] and the gloss on their upper side.
 constexpr float kOutline = 0.055f;
-constexpr Vec4 kOutlineColor{0.1f, 0.1f, 0.16f, 1.0f};
 constexpr float kGloss = 0.18f;
 // The ring under the player's feet: its width [world units].
 constexpr float kMarkerWidth = 0.13f;
@@ -246,134 +64,6 @@ constexpr float kEyeSize = 0.3f;     // of its width
 // Past the far edge of the arena the scene shows a soft sky.
 constexpr Vec4 kSky{0.62f, 0.76f, 0.88f, 1.0f};
 
-// --- Meshes -----------------------------------------------------------------------------
-
-struct MeshVertex {
-  Vec3 position;
-  Vec3 normal;
-};
-
-struct MeshData {
-  std::vector<MeshVertex> vertices;
-  std::vector<std::uint16_t> indices;
-};
-
-struct Mesh {
-  GLuint vao = 0, vbo = 0, ibo = 0;
-  GLsizei indexCount = 0;
-};
-
-Mesh Upload(const MeshData& data) {
-  Mesh m;
-  glGenVertexArrays(1, &m.vao);
-  glGenBuffers(1, &m.vbo);
-  glGenBuffers(1, &m.ibo);
-  glBindVertexArray(m.vao);
-  glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
-               data.vertices.data(), GL_STATIC_DRAW);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint16_t)),
-               data.indices.data(), GL_STATIC_DRAW);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                        reinterpret_cast<const void*>(offsetof(MeshVertex, position)));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                        reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
-  glBindVertexArray(0);
-  m.indexCount = static_cast<GLsizei>(data.indices.size());
-  return m;
-}
-
-void Release(Mesh& m) {
-  glDeleteBuffers(1, &m.ibo);
-  glDeleteBuffers(1, &m.vbo);
-  glDeleteVertexArrays(1, &m.vao);
-  m = Mesh{};
-}
-
-void AddQuad(MeshData& d, Vec3 centre, Vec3 u, Vec3 v, Vec3 normal) {
-  const auto first = static_cast<std::uint16_t>(d.vertices.size());
-  for (const Vec3 corner : {centre - u - v, centre + u - v, centre + u + v, centre - u + v})
-    d.vertices.push_back({corner, normal});
-  for (const int i : {0, 1, 2, 0, 2, 3}) d.indices.push_back(static_cast<std::uint16_t>(first + i));
-}
-
-// The unit box, -0.5..0.5 on each axis, a flat normal per face.
-MeshData BoxData() {
-  MeshData d;
-  for (int axis = 0; axis < 3; ++axis)
-    for (const float side : {-1.0f, 1.0f}) {
-      Vec3 n(0.0f), u(0.0f), v(0.0f);
-      n[axis] = side;
-      u[(axis + 1) % 3] = 0.5f;
-      v[(axis + 2) % 3] = 0.5f;
-      AddQuad(d, n * 0.5f, u, v, n);
-    }
-  return d;
-}
-
-// The unit quad in the x-z plane, facing up.
-MeshData PlaneData() {
-  MeshData d;
-  AddQuad(d, Vec3(0.0f), Vec3(0.5f, 0, 0), Vec3(0, 0, 0.5f), Vec3(0, 1, 0));
-  return d;
-}
-
-constexpr int kSlices = 24;
-constexpr int kRingsPerHalf = 8;
-
-// Rings of latitude from the top pole down; each ring's points stretched by `radii` and
-// lifted by its own offset. A sphere has one ring list; a capsule repeats the equator at the
-// two ends of its straight part.
-struct Ring {
-  float latitude;  // [radians], +pi/2 at the top
-  float lift;
-};
-
-MeshData RingsData(const std::vector<Ring>& rings, Vec3 radii) {
-  MeshData d;
-  for (const Ring& ring : rings)
-    for (int s = 0; s <= kSlices; ++s) {
-      const float longitude = 2.0f * std::numbers::pi_v<float> * static_cast<float>(s) / kSlices;
-      const Vec3 dir(std::cos(ring.latitude) * std::cos(longitude), std::sin(ring.latitude),
-                     std::cos(ring.latitude) * std::sin(longitude));
-      d.vertices.push_back({dir * radii + Vec3(0, ring.lift, 0), glm::normalize(dir / radii)});
-    }
-  const int stride = kSlices + 1;
-  for (std::size_t r = 0; r + 1 < rings.size(); ++r)
-    for (int s = 0; s < kSlices; ++s) {
-      const int a = static_cast<int>(r) * stride + s;
-      const int b = a + stride;
-      for (const int i : {a, b, a + 1, a + 1, b, b + 1}) d.indices.push_back(static_cast<std::uint16_t>(i));
-    }
-  return d;
-}
-
-float Latitude(int ring) {
-  return std::numbers::pi_v<float> * (0.5f - static_cast<float>(ring) / (2.0f * kRingsPerHalf));
-}
-
-// The sphere of diameter 1.
-MeshData SphereData() {
-  std::vector<Ring> rings;
-  for (int r = 0; r <= 2 * kRingsPerHalf; ++r) rings.push_back({Latitude(r), 0.0f});
-  return RingsData(rings, Vec3(0.5f));
-}
-
-// A capsule standing along y that fills a box of `size`: round ends as deep as the narrower
-// half-width, a straight part between them.
-MeshData CapsuleData(Vec3 size) {
-  const Vec3 half = glm::max(size * 0.5f, Vec3(1e-4f));
-  const float cap = std::min({half.x, half.z, half.y});
-  const float straight = half.y - cap;
-  std::vector<Ring> rings;
-  for (int r = 0; r <= kRingsPerHalf; ++r) rings.push_back({Latitude(r), straight});
-  for (int r = kRingsPerHalf; r <= 2 * kRingsPerHalf; ++r) rings.push_back({Latitude(r), -straight});
-  return RingsData(rings, Vec3(half.x, cap, half.z));
-}
-
 // --- Streamed points and lines ----------------------------------------------------------
 
 struct FlatVertex {
@@ -382,24 +72,22 @@ struct FlatVertex {
   float size;
 };
 
-Vec4 ToVec4(platform::ColorF c) { return {c.r, c.g, c.b, c.a}; }
-
 }  // namespace
 
 struct GlRenderer::Impl {
-  GlProgram plain{"lit", kLitVertex, LitFragment("").c_str()};
-  GlProgram painted{"painted floor", kLitVertex, LitFragment("#define PAINTED 1\n").c_str()};
-  GlProgram character{"character", kLitVertex, LitFragment("#define CHARACTER 1\n").c_str()};
+  GlProgram plain{"lit", scene_shaders::kLitVertex, scene_shaders::LitFragment("").c_str()};
+  GlProgram painted{"painted floor", scene_shaders::kLitVertex, scene_shaders::LitFragment("#define PAINTED 1\n").c_str()};
+  GlProgram character{"character", scene_shaders::kLitVertex, scene_shaders::LitFragment("#define CHARACTER 1\n").c_str()};
   // The lit program in use; the next draws set its uniforms.
   const GlProgram* lit = &plain;
   Mat4 viewProjection{1.0f};
-  GlProgram flat{"flat", kFlatVertex, kFlatFragment};
-  GlProgram mark{"mark", kMarkVertex, kMarkFragment};
-  Mesh box = Upload(BoxData());
-  Mesh sphere = Upload(SphereData());
-  Mesh plane = Upload(PlaneData());
+  GlProgram flat{"flat", scene_shaders::kFlatVertex, scene_shaders::kFlatFragment};
+  GlProgram mark{"mark", scene_shaders::kMarkVertex, scene_shaders::MarkFragment().c_str()};
+  GlMesh box = Upload(BoxData());
+  GlMesh sphere = Upload(SphereData());
+  GlMesh plane = Upload(PlaneData());
   // Capsules differ in proportion, so each size gets its own mesh [thousandths of a unit].
-  std::map<std::array<int, 3>, Mesh> capsules;
+  std::map<std::array<int, 3>, GlMesh> capsules;
   GLuint markVao = 0, markVbo = 0;
 
   GLuint streamVao = 0, streamVbo = 0;
@@ -428,8 +116,8 @@ struct GlRenderer::Impl {
 
   Impl();
   ~Impl();
-  const Mesh& CapsuleOf(Vec3 size);
-  const Mesh& MeshOf(const platform::Renderer& r, Mat4* model, Vec3 grow = Vec3(0.0f));
+  const GlMesh& CapsuleOf(Vec3 size);
+  const GlMesh& MeshOf(const platform::Renderer& r, Mat4* model, Vec3 grow = Vec3(0.0f));
   bool BindTarget(int width, int height);
   void ResolveTarget(int width, int height);
   void UseLit(const GlProgram& program);
@@ -549,7 +237,7 @@ void GlRenderer::Impl::ResolveTarget(int width, int height) {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-const Mesh& GlRenderer::Impl::CapsuleOf(Vec3 size) {
+const GlMesh& GlRenderer::Impl::CapsuleOf(Vec3 size) {
   const std::array<int, 3> key{static_cast<int>(std::lround(size.x * 1000.0f)),
                                static_cast<int>(std::lround(size.y * 1000.0f)),
                                static_cast<int>(std::lround(size.z * 1000.0f))};
@@ -606,7 +294,7 @@ void GlRenderer::Impl::UploadChangedRows(const platform::RenderTexture& surface)
   }
 }
 
-const Mesh& GlRenderer::Impl::MeshOf(const platform::Renderer& r, Mat4* model, Vec3 grow) {
+const GlMesh& GlRenderer::Impl::MeshOf(const platform::Renderer& r, Mat4* model, Vec3 grow) {
   const Mat4 world = r.object().transform().LocalToWorld();
   *model = glm::translate(world, r.center);
   switch (r.shape) {
@@ -641,7 +329,7 @@ void GlRenderer::Impl::SetModel(const Mat4& model) {
 
 void GlRenderer::Impl::DrawRenderer(platform::Renderer& r, Vec4 color, Vec3 grow, const Mat4& tilt) {
   Mat4 model;
-  const Mesh& mesh = MeshOf(r, &model, grow);
+  const GlMesh& mesh = MeshOf(r, &model, grow);
   model = tilt * model;
   SetModel(model);
   glUniform4fv(lit->Uniform("uColor"), 1, glm::value_ptr(color));
@@ -721,11 +409,12 @@ void GlRenderer::Impl::DrawCharacters(const MatchSnapshot& snapshot, const Match
   glDepthMask(GL_FALSE);
   for (const PainterLook& p : snapshot.painters)
     if (p.body && Shown(*p.body) && p.body->IsVisible())
-      DrawRenderer(const_cast<platform::Renderer&>(*p.body), kOutlineColor, Vec3(2.0f * kOutline),
+      DrawRenderer(const_cast<platform::Renderer&>(*p.body), kDark, Vec3(2.0f * kOutline),
                    FallOf(p, look.PlayerFall()));
   glDepthMask(GL_TRUE);
   UseLit(character);
   glUniform1f(lit->Uniform("uGloss"), kGloss);
+  glUniform4fv(lit->Uniform("uPupil"), 1, glm::value_ptr(kDark));
   glUniform4f(lit->Uniform("uEye"), 0.0f, 0.0f, 0.0f, 2.0f);  // no pupils on a body
   for (const PainterLook& p : snapshot.painters) {
     if (!p.body || !Shown(*p.body) || !p.body->IsVisible()) continue;

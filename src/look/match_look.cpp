@@ -4,8 +4,16 @@
 #include <cmath>
 #include <numbers>
 
+#include "match/trace_event.h"
+
 namespace presentation {
 
+using game::trace::kDive;
+using game::trace::kKnockout;
+using game::trace::kPanel;
+using game::trace::kPushback;
+using game::trace::kScene;
+using game::trace::kSurface;
 using platform::ColorF;
 using platform::Vec2;
 using platform::Vec3;
@@ -65,14 +73,15 @@ float MatchLook::Unit() {
 }
 
 void MatchLook::OnEvent(std::string_view event, const platform::TraceFields& fields) {
-  if (event != "knockout" && event != "dive" && event != "surface" && event != "pushback" && event != "panel" &&
-      event != "scene")
+  if (event != kKnockout.name && event != kDive.name && event != kSurface.name && event != kPushback.name &&
+      event != kPanel.name && event != kScene.name)
     return;
   Pending p;
   p.event = std::string(event);
   if (fields.is_object()) {
-    p.by = fields.value("by", "");
-    p.name = fields.value(event == "panel" ? "panel" : "name", "");
+    p.by = fields.value(std::string(kKnockout.Field("by")), "");
+    const std::string_view name = event == kPanel.name ? kPanel.Field("panel") : kKnockout.Field("name");
+    p.name = fields.value(std::string(name), "");
   }
   pending_.push_back(std::move(p));
 }
@@ -108,7 +117,7 @@ void MatchLook::StartConfetti(const MatchSnapshot&) {
 }
 
 void MatchLook::Handle(const Pending& e, const MatchSnapshot& now) {
-  if (e.event == "scene") {
+  if (e.event == kScene.name) {
     drops_.clear();
     rings_.clear();
     pops_.clear();
@@ -118,14 +127,14 @@ void MatchLook::Handle(const Pending& e, const MatchSnapshot& now) {
     return;
   }
   const PainterLook* player = Find(now, "", true);
-  if (e.event == "knockout" && e.by == "player") {
+  if (e.event == kKnockout.name && e.by == game::trace::kByPlayer) {
     if (const PainterLook* rival = Find(now, e.name, false)) {
       const Vec3 middle = (rival->feet + rival->head) * 0.5f;
       Burst(middle, rival->color, kKnockOutDrops, 6.0f);
       rings_.push_back({rival->feet + Vec3(0, 0.02f, 0), rival->color, 0.3f, 2.4f, 0.22f, 0.0f, 0.5f});
       pops_.push_back({"KO!", rival->head + Vec3(0, 0.3f, 0), rival->color, 0.0f, 0.9f});
     }
-  } else if (e.event == "knockout") {
+  } else if (e.event == kKnockout.name) {
     shakeAge_ = 0.0f;
     flashAge_ = 0.0f;
     fallAge_ = 0.0f;
@@ -133,12 +142,12 @@ void MatchLook::Handle(const Pending& e, const MatchSnapshot& now) {
       Burst((player->feet + player->head) * 0.5f, player->color, kKnockOutDrops, 5.0f);
       rings_.push_back({player->feet + Vec3(0, 0.02f, 0), kWhite, 0.3f, 2.8f, 0.25f, 0.0f, 0.6f});
     }
-  } else if ((e.event == "dive" || e.event == "surface") && player) {
+  } else if ((e.event == kDive.name || e.event == kSurface.name) && player) {
     rings_.push_back({player->feet + Vec3(0, 0.02f, 0), kWhite, 0.25f, 1.6f, 0.14f, 0.0f, 0.45f});
     Burst(player->feet + Vec3(0, 0.1f, 0), player->color, 10, 3.0f);
-  } else if (e.event == "pushback" && player) {
+  } else if (e.event == kPushback.name && player) {
     rings_.push_back({player->feet + Vec3(0, 0.02f, 0), kWhite, 0.4f, 1.4f, 0.1f, 0.0f, 0.35f});
-  } else if (e.event == "panel" && e.name == "win") {
+  } else if (e.event == kPanel.name && e.name == game::trace::kWinPanel) {
     StartConfetti(now);
   }
 }

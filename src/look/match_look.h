@@ -12,7 +12,7 @@
 
 #include "look/match_snapshot.h"
 #include "platform/core/math.h"
-#include "platform/core/trace.h"
+#include "platform/core/trace_fields.h"
 #include "platform/render/color.h"
 
 namespace presentation {

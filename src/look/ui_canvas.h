@@ -1,6 +1,6 @@
 #pragma once
-// Where the widgets land on a real screen. Widgets are laid out on the reference screen
-// (1080 × 1920 in our content), in pixels from its centre with y up; a screen of another size
+// Where the widgets land on a real screen. Widgets are laid out on the content's reference
+// screen, in pixels from its centre with y up; a screen of another size
 // shows the whole reference screen scaled uniformly and centred. Both the drawing and the
 // hosts' taps on result-screen controls (a scripted pointer's headless too) go through here,
 // so what is seen is what is pressed. It needs no GL.

@@ -1,18 +1,17 @@
 #include "look/ui_renderer.h"
 
 #include <GLES3/gl3.h>
-#include <stb_truetype.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "look/gl_program.h"
 #include "look/gl_renderer.h"
+#include "look/glyph_atlas.h"
+#include "look/palette.h"
 #include "look/ui_canvas.h"
 #include "platform/core/engine.h"
 #include "platform/core/object.h"
@@ -55,7 +54,7 @@ void main() {
 
 // Three kinds of quad: a plain one, a glyph (its coverage in the atlas's red channel), and a
 // rounded box (half size and corner radius in vShape, its edge softened over vShape.w pixels).
-constexpr const char* kFragment = R"(#version 300 es
+constexpr const char* kFragmentHead = R"(#version 300 es
 precision mediump float;
 in vec2 vUv;
 in vec4 vColor;
@@ -64,11 +63,13 @@ in vec2 vLocal;
 in vec4 vShape;
 uniform sampler2D uAtlas;
 out vec4 outColor;
+)";
+
+constexpr const char* kFragmentMain = R"(
 void main() {
   float coverage = 1.0;
   if (vKind > 1.5) {
-    vec2 q = abs(vLocal) - vShape.xy + vShape.z;
-    float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vShape.z;
+    float d = RoundedBoxDistance(abs(vLocal) - vShape.xy + vShape.z, vShape.z);
     coverage = 1.0 - smoothstep(-vShape.w, vShape.w, d);
   } else if (vKind > 0.5) {
     coverage = texture(uAtlas, vUv).r;
@@ -77,20 +78,10 @@ void main() {
 }
 )";
 
-// Glyphs are baked once at this em size [pixels] and scaled to each text's size.
-constexpr float kBakeEm = 72.0f;
-constexpr int kAtlasWidth = 2048, kAtlasHeight = 1024;
-// Printable ASCII and Latin-1: enough for the names our levels give; and the notes of the
-// sound switch.
-constexpr int kAsciiFirst = 32, kAsciiCount = 95;
-constexpr int kLatinFirst = 160, kLatinCount = 96;
-constexpr int kNotesFirst = 0x266A, kNotesCount = 2;
-
 // The outline around letters, as a share of the font size.
 constexpr float kOutline = 0.06f;
 constexpr Vec4 kInk{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr Vec4 kOutlineInk{0.08f, 0.09f, 0.14f, 0.9f};
-constexpr Vec4 kDark{0.1f, 0.11f, 0.17f, 1.0f};
 // Left-aligned text keeps this share of its image's width from the image's left edge.
 constexpr float kLeftPadding = 0.05f;
 // The raised look of buttons, rows and bars: a darker lip below the face, and a soft shadow
@@ -118,23 +109,7 @@ struct UiVertex {
   Vec4 shape;
 };
 
-Vec4 ToVec4(platform::ColorF c) { return {c.r, c.g, c.b, c.a}; }
-
 Vec4 Shade(Vec4 c, float f) { return Vec4(Vec3(c) * f, c.a); }
-
-// The next code point of UTF-8 `text` from `i`; bad bytes read as '?'.
-char32_t NextCodePoint(const std::string& text, std::size_t& i) {
-  const auto lead = static_cast<unsigned char>(text[i++]);
-  if (lead < 0x80) return lead;
-  const int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
-  if (extra < 0) return U'?';
-  char32_t c = lead & (0x3F >> extra);
-  for (int k = 0; k < extra; ++k) {
-    if (i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return U'?';
-    c = (c << 6) | (static_cast<unsigned char>(text[i++]) & 0x3F);
-  }
-  return c;
-}
 
 }  // namespace
 
@@ -145,19 +120,10 @@ std::string UiRenderer::Ordinal(int place) {
 }
 
 struct UiRenderer::Impl {
-  GlProgram program{"ui", kVertex, kFragment};
-  GLuint vao = 0, vbo = 0, atlas = 0;
+  GlProgram program{"ui", kVertex, (std::string(kFragmentHead) + kRoundedBoxDistance + kFragmentMain).c_str()};
+  GLuint vao = 0, vbo = 0;
   std::vector<UiVertex> vertices;
-
-  std::string warning;
-  std::vector<unsigned char> fontFile;
-  stbtt_fontinfo font{};
-  std::array<stbtt_packedchar, kAsciiCount> ascii{};
-  std::array<stbtt_packedchar, kLatinCount> latin{};
-  std::array<stbtt_packedchar, kNotesCount> notes{};
-  // Above and below the baseline at the baked size [pixels].
-  float ascent = 0.0f, descent = 0.0f;
-  bool hasFont = false;
+  GlyphAtlas glyphs;
 
   // This frame's inputs.
   const UiCanvas* canvas = nullptr;
@@ -168,9 +134,6 @@ struct UiRenderer::Impl {
 
   explicit Impl(const std::string& fontPath);
   ~Impl();
-  void BakeFont(const std::string& fontPath);
-  const stbtt_packedchar* Glyph(char32_t c, int* index) const;
-  float Advance(const std::string& text) const;
 
   // Shapes [screen pixels, y up].
   void AddQuad(const std::array<Vec2, 4>& corners, Vec4 color);
@@ -182,7 +145,7 @@ struct UiRenderer::Impl {
   // Texts: the run of glyphs from a baseline, and a string placed by its middle or left edge.
   void AddRun(const std::string& text, Vec2 pen, float scale, Vec4 color);
   void AddString(const std::string& text, Vec2 anchor, float size, bool centred, Vec4 ink, Vec4 outline = kOutlineInk);
-  float WidthOf(const std::string& text, float size) const { return Advance(text) * size / kBakeEm; }
+  float WidthOf(const std::string& text, float size) const { return glyphs.Advance(text) * size / GlyphAtlas::kBakeEm; }
 
   // Widgets.
   void AddImage(const platform::Image& image);
@@ -204,7 +167,7 @@ struct UiRenderer::Impl {
   void Flush();
 };
 
-UiRenderer::Impl::Impl(const std::string& fontPath) {
+UiRenderer::Impl::Impl(const std::string& fontPath) : glyphs(fontPath) {
   glGenVertexArrays(1, &vao);
   glGenBuffers(1, &vbo);
   glBindVertexArray(vao);
@@ -220,81 +183,11 @@ UiRenderer::Impl::Impl(const std::string& fontPath) {
   attribute(4, 2, offsetof(UiVertex, local));
   attribute(5, 4, offsetof(UiVertex, shape));
   glBindVertexArray(0);
-  BakeFont(fontPath);
 }
 
 UiRenderer::Impl::~Impl() {
-  glDeleteTextures(1, &atlas);
   glDeleteBuffers(1, &vbo);
   glDeleteVertexArrays(1, &vao);
-}
-
-void UiRenderer::Impl::BakeFont(const std::string& fontPath) {
-  std::vector<unsigned char> coverage(static_cast<std::size_t>(kAtlasWidth) * kAtlasHeight, 0);
-  std::ifstream in(fontPath, std::ios::binary);
-  fontFile.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (fontFile.empty() || !stbtt_InitFont(&font, fontFile.data(), stbtt_GetFontOffsetForIndex(fontFile.data(), 0))) {
-    warning = fontPath + ": no readable font, texts are not drawn";
-  } else {
-    stbtt_pack_context pack;
-    stbtt_PackBegin(&pack, coverage.data(), kAtlasWidth, kAtlasHeight, 0, 2, nullptr);
-    stbtt_pack_range ranges[3] = {};
-    ranges[0].font_size = STBTT_POINT_SIZE(kBakeEm);
-    ranges[0].first_unicode_codepoint_in_range = kAsciiFirst;
-    ranges[0].num_chars = kAsciiCount;
-    ranges[0].chardata_for_range = ascii.data();
-    ranges[1] = ranges[0];
-    ranges[1].first_unicode_codepoint_in_range = kLatinFirst;
-    ranges[1].num_chars = kLatinCount;
-    ranges[1].chardata_for_range = latin.data();
-    ranges[2] = ranges[0];
-    ranges[2].first_unicode_codepoint_in_range = kNotesFirst;
-    ranges[2].num_chars = kNotesCount;
-    ranges[2].chardata_for_range = notes.data();
-    hasFont = stbtt_PackFontRanges(&pack, fontFile.data(), 0, ranges, 3) != 0;
-    stbtt_PackEnd(&pack);
-    if (!hasFont) warning = fontPath + ": the glyphs do not fit the atlas, texts are not drawn";
-    int a = 0, d = 0, gap = 0;
-    stbtt_GetFontVMetrics(&font, &a, &d, &gap);
-    const float scale = stbtt_ScaleForMappingEmToPixels(&font, kBakeEm);
-    ascent = static_cast<float>(a) * scale;
-    descent = static_cast<float>(d) * scale;
-  }
-  glGenTextures(1, &atlas);
-  glBindTexture(GL_TEXTURE_2D, atlas);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kAtlasWidth, kAtlasHeight, 0, GL_RED, GL_UNSIGNED_BYTE, coverage.data());
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-}
-
-const stbtt_packedchar* UiRenderer::Impl::Glyph(char32_t c, int* index) const {
-  if (c >= kAsciiFirst && c < kAsciiFirst + kAsciiCount) {
-    *index = static_cast<int>(c - kAsciiFirst);
-    return ascii.data();
-  }
-  if (c >= kLatinFirst && c < kLatinFirst + kLatinCount) {
-    *index = static_cast<int>(c - kLatinFirst);
-    return latin.data();
-  }
-  if (c >= static_cast<char32_t>(kNotesFirst) && c < static_cast<char32_t>(kNotesFirst + kNotesCount)) {
-    *index = static_cast<int>(c - kNotesFirst);
-    return notes.data();
-  }
-  *index = '?' - kAsciiFirst;
-  return ascii.data();
-}
-
-float UiRenderer::Impl::Advance(const std::string& text) const {
-  float width = 0.0f;
-  for (std::size_t i = 0; i < text.size();) {
-    int index = 0;
-    const stbtt_packedchar* glyphs = Glyph(NextCodePoint(text, i), &index);
-    width += glyphs[index].xadvance;
-  }
-  return width;
 }
 
 // --- Shapes ----------------------------------------------------------------------------------
@@ -334,25 +227,18 @@ void UiRenderer::Impl::AddRaised(Vec2 min, Vec2 max, float radius, Vec4 face) {
 
 // Draws `text` with its baseline starting at `pen` [screen pixels], glyphs scaled by `scale`.
 void UiRenderer::Impl::AddRun(const std::string& text, Vec2 pen, float scale, Vec4 color) {
-  float x = 0.0f, y = 0.0f;
-  for (std::size_t i = 0; i < text.size();) {
-    int index = 0;
-    const stbtt_packedchar* glyphs = Glyph(NextCodePoint(text, i), &index);
-    stbtt_aligned_quad q;
-    stbtt_GetPackedQuad(glyphs, kAtlasWidth, kAtlasHeight, index, &x, &y, &q, 0);
-    // The atlas counts y downward from the baseline; the screen counts it upward.
-    AddRect(pen + Vec2(q.x0, -q.y1) * scale, pen + Vec2(q.x1, -q.y0) * scale, color, Vec2(q.s0, q.t1),
-            Vec2(q.s1, q.t0), 1.0f);
-  }
+  glyphs.ForEachGlyph(text, [&](const GlyphQuad& q) {
+    AddRect(pen + q.min * scale, pen + q.max * scale, color, q.uvMin, q.uvMax, 1.0f);
+  });
 }
 
 void UiRenderer::Impl::AddString(const std::string& text, Vec2 anchor, float size, bool centred, Vec4 ink,
                                  Vec4 outline) {
-  if (!hasFont || text.empty() || size < 1.0f) return;
-  const float scale = size / kBakeEm;
-  const float left = centred ? anchor.x - Advance(text) * scale * 0.5f : anchor.x;
+  if (!glyphs.hasFont() || text.empty() || size < 1.0f) return;
+  const float scale = size / GlyphAtlas::kBakeEm;
+  const float left = centred ? anchor.x - glyphs.Advance(text) * scale * 0.5f : anchor.x;
   // Letters sit centred on the anchor's height.
-  const Vec2 pen(left, anchor.y - (ascent + descent) * 0.5f * scale);
+  const Vec2 pen(left, anchor.y - (glyphs.ascent() + glyphs.descent()) * 0.5f * scale);
   if (outline.a > 0.0f) {
     const float width = std::max(1.0f, size * kOutline);
     for (int k = 0; k < 8; ++k) {
@@ -616,7 +502,7 @@ void UiRenderer::Impl::Flush() {
   glUniform2f(program.Uniform("uScreen"), static_cast<float>(canvas->screenWidth()),
               static_cast<float>(canvas->screenHeight()));
   glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, atlas);
+  glBindTexture(GL_TEXTURE_2D, glyphs.texture());
   glUniform1i(program.Uniform("uAtlas"), 0);
   glBindVertexArray(vao);
   glBindBuffer(GL_ARRAY_BUFFER, vbo);
@@ -631,7 +517,7 @@ UiRenderer::UiRenderer(const std::string& fontPath) : impl_(std::make_unique<Imp
 
 UiRenderer::~UiRenderer() = default;
 
-const std::string& UiRenderer::warning() const { return impl_->warning; }
+const std::string& UiRenderer::warning() const { return impl_->glyphs.warning(); }
 
 void UiRenderer::Draw(platform::Engine& engine, const UiCanvas& canvas, const MatchSnapshot& snapshot,
                       const MatchLook& look, const OverlayState& overlay, const HudTexts& texts) {

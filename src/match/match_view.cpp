@@ -1,6 +1,7 @@
 #include "match/match_view.h"
 
 #include "match/game_manager.h"
+#include "match/object_names.h"
 #include "platform/core/object.h"
 #include "platform/nav/nav_agent.h"
 #include "platform/render/renderer.h"
@@ -43,7 +44,7 @@ PainterView ViewOf(const Player& player, const Level& level) {
 PainterView ViewOf(const Enemy& rival) {
   PainterView v = Painter(rival.object(), rival.displayName, rival.displayColor, rival.agent->settings().speed,
                           rival.isDead);
-  if (const platform::Object* model = rival.object().FindChild("model"))
+  if (const platform::Object* model = rival.object().FindChild(names::kModel))
     v.body = model->GetComponent<platform::Renderer>();
   return v;
 }
@@ -54,7 +55,7 @@ WidgetsView WidgetsOf(const UIManager& screens) {
   w.rivalBars.assign(screens.slidersColors.begin(), screens.slidersColors.end());
   w.timer = screens.timeText;
   w.startPanel = screens.startPanel;
-  if (const platform::Object* hint = screens.startPanel ? screens.startPanel->FindChild("hint") : nullptr)
+  if (const platform::Object* hint = screens.startPanel ? screens.startPanel->FindChild(names::kHint) : nullptr)
     w.startHint = hint->GetComponent<platform::Text>();
   w.winPanel = screens.winPanel;
   w.winBoard = screens.winLeaderBoard;

@@ -24,6 +24,14 @@ struct TraceEvent {
     for (std::string_view f : fields) this->fields[fieldCount++] = f;
   }
 
+  /// `field`, when this event writes it; a field it lacks fails to compile where the name is a
+  /// constant (`kKnockout.Field("by")`), and throws otherwise.
+  constexpr std::string_view Field(std::string_view field) const {
+    for (std::size_t i = 0; i < fieldCount; ++i)
+      if (fields[i] == field) return fields[i];
+    throw std::logic_error("a trace event without that field");
+  }
+
   std::string_view name;
   /// The first `fieldCount` entries are the fields, in the order they are written.
   std::array<std::string_view, kMaxFields> fields{};
@@ -55,6 +63,16 @@ inline constexpr TraceEvent kPushback{"pushback", {}, "the player is pushed back
 inline constexpr TraceEvent kSplash{"splash", {}, "a splash goes up"};
 inline constexpr TraceEvent kSummary{"summary", {"matches", "wins", "losses", "seed", "fps"},
                                      "the last line"};
+
+// Values of fields that readers of the trace compare.
+/// `by` of a knock-out: the player knocked a rival out, or a rival the player.
+inline constexpr std::string_view kByPlayer = "player";
+inline constexpr std::string_view kByRival = "rival";
+/// `panel` of a panel's activation.
+inline constexpr std::string_view kStartPanel = "start";
+inline constexpr std::string_view kPlayPanel = "play";
+inline constexpr std::string_view kWinPanel = "win";
+inline constexpr std::string_view kLosePanel = "lose";
 
 /// Every event, in README's order.
 inline constexpr std::array kEvents{&kScene,  &kState,    &kPanel,   &kText,    &kColor,

@@ -32,12 +32,8 @@ Player* Player::Instance = nullptr;
 namespace {
 // The brush spins visibly in the character's hand: 1200 degrees per second.
 constexpr float kBrushSpin = 1200.0f;
-// Movement is tuned so that at the 0.02 s physics step the character covers `speed` units a
-// second; it is pressed onto the floor at a steady 2 units a second.
-constexpr float kStepsPerSecond = 50.0f;
+// The character is pressed onto the floor at a steady 2 units a second.
 constexpr float kDownwardSpeed = -2.0f;
-constexpr float kDivingSpeed = 12.0f;
-constexpr float kRunningSpeed = 9.0f;
 // Share of the brush holder's size lost per second of a dive (at least all of it in a frame).
 constexpr float kBrushShrinkRate = 25.0f;
 // Below this local scale the shrinking brush holder is gone from sight.
@@ -130,7 +126,7 @@ void Player::ApplyDive() {
   hideMesh->object().SetActive(true);
   hideSplash->object().SetActive(true);
   hideSplash->Play();
-  speed = kDivingSpeed;
+  speed = divingSpeed;
   renderer->SetEnabled(false);
   if (begins) trace::Emit(engine().trace(), trace::kDive);
 }
@@ -146,7 +142,7 @@ void Player::ApplySurface() {
   animator->SetBool("Dive", false);
   hideSplash->object().SetActive(false);
   hideMesh->object().SetActive(false);
-  speed = kRunningSpeed;
+  speed = runningSpeed;
   trace::Emit(engine().trace(), trace::kSurface);
 }
 
@@ -180,7 +176,9 @@ void Player::OnFixedStep() {
 
 void Player::Move() {
   const Vec3 forward = object().transform().Forward();
-  const float perSecond = speed * engine().frameDelta() * kStepsPerSecond;
+  // A fixed step's length times the steps in a second: the character covers `speed` units a
+  // second.
+  const float perSecond = speed * engine().frameDelta() * platform::Time::kStepsPerSecond;
   // Driven, so that the body's damping and the floor's friction take nothing off the run; a
   // push-back leaves the body undriven, and they slow it as they should.
   rb->Drive(Vec3(forward.x * perSecond, kDownwardSpeed, forward.z * perSecond));
@@ -206,7 +204,7 @@ void Player::OnTriggerBegin(platform::Collider& other) {
   if (other.object().layer() != scene::layers::kRival || isDiving || isDead || !Playing()) return;
   Enemy& rival = *other.object().GetComponent<Enemy>();
   rival.KnockOut();
-  trace::Emit(engine().trace(), trace::kKnockout, "player", rival.displayName);
+  trace::Emit(engine().trace(), trace::kKnockout, trace::kByPlayer, rival.displayName);
   std::erase(GameManager::Instance->enemies, &rival);
 }
 

@@ -33,8 +33,13 @@ class Player : public platform::Component {
   /// The one player of the scene.
   static Player* Instance;
 
-  /// Forward speed [units per second]; 12 while diving, 9 after surfacing.
-  float speed = 9.0f;
+  /// Authored forward speed on the floor [units per second].
+  float runningSpeed = 9.0f;
+  /// Authored forward speed inside the player's own paint [units per second].
+  float divingSpeed = 12.0f;
+  /// Forward speed of the moment [units per second]: divingSpeed while diving, else runningSpeed
+  /// from each surfacing on (and from the scene load).
+  float speed = runningSpeed;
   /// Heading interpolation rate [per second].
   float rotationSpeed = 2.0f;
   platform::Object* camPoint = nullptr;

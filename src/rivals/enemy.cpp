@@ -166,7 +166,7 @@ void Enemy::SetAttackPhase(AttackPhase phase) {
 
 void Enemy::OnTriggerBegin(platform::Collider& other) {
   if (!HitCounts(other)) return;
-  trace::Emit(engine().trace(), trace::kKnockout, "rival", displayName);
+  trace::Emit(engine().trace(), trace::kKnockout, trace::kByRival, displayName);
   UIManager& screens = *UIManager::Instance;
   screens.SetGameState(GameState::Lose);
   player->KnockOut(*this);

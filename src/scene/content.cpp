@@ -159,7 +159,8 @@ void ReadArena(const JsonField& f, ArenaContent& a) {
 void ReadPlayer(const JsonField& f, const ArenaContent& arena, PlayerContent& p) {
   p.spawn = f["spawn"].Vec3();
   RequireOnFloor(f["spawn"], p.spawn.x, p.spawn.z, arena);
-  p.speed = f["speed"].Float(0.0f, 100.0f);
+  p.runningSpeed = f["runningSpeed"].Float(0.0f, 100.0f);
+  p.divingSpeed = f["divingSpeed"].Float(0.0f, 100.0f);
   p.rotationSpeed = f["rotationSpeed"].Float(0.0f, 100.0f);
   p.mass = f["mass"].Float(0.01f, 1000.0f);
   p.linearDamping = f["linearDamping"].Float(0.0f, 1.0f);

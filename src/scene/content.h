@@ -13,6 +13,7 @@
 #include "match/level.h"
 #include "platform/core/engine.h"
 #include "platform/core/math.h"
+#include "platform/input/input.h"
 #include "platform/render/color.h"
 
 namespace scene {
@@ -82,7 +83,7 @@ struct TriggerBoxSpec {
 
 struct PlayerContent {
   platform::Vec3 spawn{0.0f};
-  float speed = 9.0f;          // [units per second]
+  float runningSpeed = 0.0f, divingSpeed = 0.0f;  // [units per second]
   float rotationSpeed = 2.0f;  // [per second]
   float mass = 1.0f;
   float linearDamping = 0.5f;  // share of speed lost per second, 0..1
@@ -118,7 +119,8 @@ struct RivalShared {
 };
 
 struct UiContent {
-  int screenWidth = 1080, screenHeight = 1920;
+  /// The reference screen the widgets are laid out on [pixels].
+  int screenWidth = platform::kDefaultScreen.width, screenHeight = platform::kDefaultScreen.height;
   std::string title, startHint, winTitle, loseTitle, nextLabel, replayLabel, restartLabel;
   /// One-line tips the start screen shows in turn.
   std::vector<std::string> tips;

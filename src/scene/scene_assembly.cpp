@@ -7,6 +7,7 @@
 #include "arena/fix_mobile_depth.h"
 #include "arena/ground.h"
 #include "match/game_manager.h"
+#include "match/object_names.h"
 #include "platform/core/engine.h"
 #include "platform/nav/nav_world.h"
 #include "platform/paint/paintable_texture.h"
@@ -62,7 +63,7 @@ platform::NavBox NavBoxOf(Vec3 center, Vec3 size, float yaw) {
 void BuildFloor(Engine& e, const ArenaContent& a, Arena& arena) {
   const Vec3 size{a.floorSize.x, 1.0f, a.floorSize.y};
   const Vec3 center{0.0f, -0.5f, 0.0f};
-  Object& floor = SolidBox(e, "floor", center, size, 0.0f, layers::kGround, a.floorColor);
+  Object& floor = SolidBox(e, game::names::kFloor, center, size, 0.0f, layers::kGround, a.floorColor);
   arena.floor = &floor;
   arena.floorRenderer = floor.GetComponent<Renderer>();
   floor.AddComponent<game::Ground>().splashLife = a.splashLife;
@@ -204,7 +205,7 @@ void BuildNavigation(Engine& e, const Content& c, const Arena& arena) {
 }
 
 Object& BuildCamera(Engine& e, const ArenaContent& a, Object& camPoint) {
-  Object& cameraObject = e.CreateObject("camera");
+  Object& cameraObject = e.CreateObject(game::names::kCamera);
   auto& camera = cameraObject.AddComponent<platform::Camera>();
   camera.fieldOfView = a.cameraFieldOfView;
   camera.aspect = a.cameraAspect;

@@ -1,5 +1,6 @@
 #include "scene/templates.h"
 
+#include "match/object_names.h"
 #include "platform/anim/animator.h"
 #include "platform/anim/rig_builder.h"
 #include "platform/fx/particle_system.h"
@@ -157,7 +158,9 @@ game::Player& AddPlayerBody(Object& root, const Content& c) {
   Body& body = root.AddComponent<Body>(bs);
   root.AddComponent<platform::CapsuleCollider>(p.body.radius, p.body.height, 1, Vec3(0, p.body.height / 2, 0));
   game::Player& player = root.AddComponent<game::Player>();
-  player.speed = p.speed;
+  player.runningSpeed = p.runningSpeed;
+  player.divingSpeed = p.divingSpeed;
+  player.speed = p.runningSpeed;
   player.rotationSpeed = p.rotationSpeed;
   player.rb = &body;
   player.Splash = &c.splashTemplate;
@@ -170,7 +173,7 @@ game::Player& AddPlayerBody(Object& root, const Content& c) {
 // The visible capsule, and the flat disc that shows in its place while diving; returns the
 // capsule's object, which the stride bobs.
 Object& AddPlayerLooks(Engine& e, Object& root, const PlayerContent& p, game::Player& player) {
-  Object& model = Child(e, root, "model", Vec3(0, p.body.height / 2, 0), layers::kPlayer);
+  Object& model = Child(e, root, game::names::kModel, Vec3(0, p.body.height / 2, 0), layers::kPlayer);
   player.renderer = &AddLook(model, Renderer::Shape::Capsule,
                              Vec3(p.body.radius * 2, p.body.height, p.body.radius * 2), Vec3(0), p.color);
   Object& hide = Child(e, root, "hideMesh", Vec3(0, 0.02f, 0), layers::kPlayer);
@@ -203,7 +206,7 @@ Object& AddPlayerBrush(Engine& e, Object& root, const PlayerContent& p, game::Pl
   Object& holder = Child(e, root, "brushHolder", Vec3(0.32f, p.hipHeight + 0.2f, 0.4f), layers::kGear);
   holder.transform().localScale = Vec3(game::Player::kBrushHolderScale);
   holder.AddComponent<platform::BoxCollider>(Vec3(0.1f, 0.1f, 0.3f));
-  Object& brush = Child(e, holder, "brush", Vec3(0, 0, 0.05f), layers::kGear);
+  Object& brush = Child(e, holder, game::names::kBrush, Vec3(0, 0, 0.05f), layers::kGear);
   player.brushRenderer = &AddLook(brush, Renderer::Shape::Box, Vec3(0.12f, 0.12f, 0.32f), Vec3(0), p.brushColor);
   return brush;
 }
@@ -302,7 +305,7 @@ game::Enemy& AddRivalBody(Object& root, const RivalShared& shared, const RivalCo
 
 // The brush at the right hand, tinted at spawn in the rival's colour.
 void AddRivalBrush(Engine& e, Object& root, float hip, game::Enemy& enemy) {
-  Object& brush = Child(e, root, "brush", Vec3(0.32f, hip + 0.2f, 0.45f), layers::kGear);
+  Object& brush = Child(e, root, game::names::kBrush, Vec3(0.32f, hip + 0.2f, 0.45f), layers::kGear);
   brush.transform().localScale = Vec3(game::Player::kBrushHolderScale);
   brush.AddComponent<platform::BoxCollider>(Vec3(0.12f, 0.12f, 0.32f));
   enemy.brush = &brush;
@@ -330,7 +333,7 @@ Object& BuildRival(Engine& e, const Content& c, const RivalContent& r) {
   root.transform().localRotation = platform::EulerDegrees(0, r.yaw, 0);
   game::Enemy& enemy = AddRivalBody(root, shared, r);
 
-  Object& model = Child(e, root, "model", Vec3(0), layers::kGear);
+  Object& model = Child(e, root, game::names::kModel, Vec3(0), layers::kGear);
   AddLook(model, Renderer::Shape::Capsule,
           Vec3(shared.body.radius * 2, shared.body.height, shared.body.radius * 2), Vec3(0),
           Color32{60, 60, 70, 255});

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "match/game_manager.h"
+#include "match/object_names.h"
 #include "match/trace_event.h"
 #include "platform/core/engine.h"
 #include "platform/ui/button.h"
@@ -128,37 +129,37 @@ UiLayout BuildUi(Engine& e, const Content& c) {
   Object& canvas = Widget(e, screensObject, "canvas", Vec3(0));
 
   // The HUD keeps to the top sixth of the screen, so rivals coming from above stay in view.
-  screens.levelText = &Label(e, canvas, "levelText", Vec3(0, top - 58, 0), "", 48.0f, "levelText");
+  screens.levelText = &Label(e, canvas, game::names::kLevelText, Vec3(0, top - 58, 0), "", 48.0f, game::names::kLevelText);
 
   Object& start = Panel(e, canvas, "startPanel");
   Label(e, start, "title", Vec3(0, top * 0.4f, 0), ui.title, 120.0f);
-  Label(e, start, "hint", Vec3(0, -top * 0.5f, 0), ui.startHint, 52.0f);
+  Label(e, start, game::names::kHint, Vec3(0, -top * 0.5f, 0), ui.startHint, 52.0f);
   screens.startPanel = &start;
 
   Object& play = Panel(e, canvas, "playPanel");
-  screens.timeText = &Label(e, play, "timeText", Vec3(0, top - 132, 0), "", 76.0f, "timeText");
+  screens.timeText = &Label(e, play, game::names::kTimeText, Vec3(0, top - 132, 0), "", 76.0f, game::names::kTimeText);
   const float barTop = top - 218, step = ui.barHeight + 10;
-  Bar(e, play, "playerBar", Vec3(-260, barTop, 0), ui.barHeight, "playerSliderText", "playerSliderColor",
+  Bar(e, play, "playerBar", Vec3(-260, barTop, 0), ui.barHeight, game::names::kPlayerSliderText, game::names::kPlayerSliderColor,
       &screens.playerSliderText, &screens.playerSliderColor);
   for (std::size_t k = 0; k < game::UIManager::kRivalBars; ++k) {
     platform::Text* text = nullptr;
     platform::Image* image = nullptr;
     const std::string index = "[" + std::to_string(k) + "]";
     Bar(e, play, "rivalBar" + std::to_string(k), Vec3(260, barTop - step * k, 0), ui.barHeight,
-        "slidersText" + index, "slidersColors" + index, &text, &image);
+        game::names::kSlidersText + index, game::names::kSlidersColors + index, &text, &image);
     screens.slidersText.push_back(text);
     screens.slidersColors.push_back(image);
   }
   screens.playPanel = &play;
 
   const ResultScreen win = ResultPanel(e, canvas, "win", ui.winTitle, 0.35f, ui,
-                                       {{"nextButton", ui.nextLabel, 0.62f, kGo, &layout.next},
-                                        {"replayButton", ui.replayLabel, 0.80f, kAgain, &layout.replay}});
+                                       {{game::names::kNextButton, ui.nextLabel, 0.62f, kGo, &layout.next},
+                                        {game::names::kReplayButton, ui.replayLabel, 0.80f, kAgain, &layout.replay}});
   screens.winPanel = win.panel;
   screens.winLeaderBoard = win.board;
   // Below the lose screen's title there is room for the line that says who knocked the player out.
   const ResultScreen lose = ResultPanel(e, canvas, "lose", ui.loseTitle, 0.3f, ui,
-                                        {{"restartButton", ui.restartLabel, 0.62f, kRetry, &layout.restart}});
+                                        {{game::names::kRestartButton, ui.restartLabel, 0.62f, kRetry, &layout.restart}});
   screens.losePanel = lose.panel;
   screens.loseLeaderBoard = lose.board;
 

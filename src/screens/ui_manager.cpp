@@ -75,7 +75,7 @@ void UIManager::OnFrame() {
 
 // --- Panels ------------------------------------------------------------------------------
 
-void UIManager::ShowPanel(Object* panel, const char* traceName) {
+void UIManager::ShowPanel(Object* panel, std::string_view traceName) {
   panel->SetActive(true);
   trace::Emit(engine().trace(), trace::kPanel, traceName);
 }
@@ -87,23 +87,23 @@ void UIManager::SetPanel(GameState state) {
   losePanel->SetActive(false);
   switch (state) {
     case GameState::Start:
-      ShowPanel(startPanel, "start");
+      ShowPanel(startPanel, trace::kStartPanel);
       break;
     case GameState::Play:
       StartPlay();
       break;
     case GameState::Win:
-      ShowResult(winPanel, *winLeaderBoard, "win", false);
+      ShowResult(winPanel, *winLeaderBoard, trace::kWinPanel, false);
       break;
     case GameState::Lose:
-      ShowResult(losePanel, *loseLeaderBoard, "lose", hideLoseLeaderBoard);
+      ShowResult(losePanel, *loseLeaderBoard, trace::kLosePanel, hideLoseLeaderBoard);
       break;
   }
   SetGameState(state);
 }
 
 // A result screen, with its board built the first time either result screen shows.
-void UIManager::ShowResult(Object* panel, Object& board, const char* name, bool playerOnly) {
+void UIManager::ShowResult(Object* panel, Object& board, std::string_view name, bool playerOnly) {
   ShowPanel(panel, name);
   if (boardBuilt_) return;
   boardBuilt_ = true;
@@ -115,7 +115,7 @@ void UIManager::ShowResult(Object* panel, Object& board, const char* name, bool 
 }
 
 void UIManager::StartPlay() {
-  ShowPanel(playPanel, "play");
+  ShowPanel(playPanel, trace::kPlayPanel);
   GameManager& match = *GameManager::Instance;
   match.paintableTexture->SetEnabled(true);
   Player& player = *Player::Instance;
@@ -218,7 +218,7 @@ void UIManager::BuildSingleRow(Object& board) {
   }
 }
 
-void UIManager::TraceBoard(const char* board, const Object& parent) {
+void UIManager::TraceBoard(std::string_view board, const Object& parent) {
   platform::TraceFields rows = platform::TraceFields::array();
   for (const Object* row : parent.children()) {
     const SliderCounter* slider = row->GetComponent<SliderCounter>();

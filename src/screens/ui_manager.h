@@ -3,6 +3,7 @@
 // that ends the match; the standings bars and the result boards.
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -66,15 +67,15 @@ class UIManager : public platform::Component {
   bool decided() const { return decided_; }
 
  private:
-  void ShowPanel(platform::Object* panel, const char* traceName);
-  void ShowResult(platform::Object* panel, platform::Object& board, const char* name, bool playerOnly);
+  void ShowPanel(platform::Object* panel, std::string_view traceName);
+  void ShowResult(platform::Object* panel, platform::Object& board, std::string_view name, bool playerOnly);
   void StartPlay();
   void CountDown();
   void DecideEnd();
   void BuildFullBoard(platform::Object& board);
   void BuildSingleRow(platform::Object& board);
   platform::Object& AddRow(platform::Object& board);
-  void TraceBoard(const char* board, const platform::Object& parent);
+  void TraceBoard(std::string_view board, const platform::Object& parent);
 
   GameState gameState_ = GameState::Start;
   bool stateTraced_ = false;

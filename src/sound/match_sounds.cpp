@@ -5,6 +5,10 @@
 #include <iterator>
 #include <string>
 
+#include "match/match_view.h"
+#include "match/object_names.h"
+#include "match/trace_event.h"
+
 namespace presentation {
 
 using platform::SoundPatch;
@@ -143,27 +147,30 @@ void MatchSounds::Play(Effect effect, float gain, float semitones) {
 }
 
 void MatchSounds::OnEvent(std::string_view event, const platform::TraceFields& fields) {
-  if (event == "dive") {
+  namespace trace = game::trace;
+  if (event == trace::kDive.name) {
     Play(Effect::Dive);
-  } else if (event == "surface") {
+  } else if (event == trace::kSurface.name) {
     Play(Effect::Surface);
-  } else if (event == "splash") {
+  } else if (event == trace::kSplash.name) {
     if (sinceSplash_ < kSplashGap) return;
     sinceSplash_ = 0.0f;
     Play(Effect::Splash, 1.0f, kSplashPitches[splashes_++ % std::size(kSplashPitches)]);
-  } else if (event == "knockout") {
-    Play(fields.value("by", "") == "player" ? Effect::RivalKnockedOut : Effect::PlayerKnockedOut);
-  } else if (event == "pushback") {
+  } else if (event == trace::kKnockout.name) {
+    const bool byPlayer = fields.value(std::string(trace::kKnockout.Field("by")), "") == trace::kByPlayer;
+    Play(byPlayer ? Effect::RivalKnockedOut : Effect::PlayerKnockedOut);
+  } else if (event == trace::kPushback.name) {
     Play(Effect::PushBack);
-  } else if (event == "panel") {
-    const std::string panel = fields.value("panel", "");
-    if (panel == "win") Play(Effect::Win);
-    if (panel == "lose") Play(Effect::Lose);
-  } else if (event == "state") {
-    playing_ = fields.value("state", "") == "Play";
-  } else if (event == "text" && fields.value("widget", "") == "timeText") {
+  } else if (event == trace::kPanel.name) {
+    const std::string panel = fields.value(std::string(trace::kPanel.Field("panel")), "");
+    if (panel == trace::kWinPanel) Play(Effect::Win);
+    if (panel == trace::kLosePanel) Play(Effect::Lose);
+  } else if (event == trace::kState.name) {
+    playing_ = fields.value(std::string(trace::kState.Field("state")), "") == game::GameStateName(game::GameState::Play);
+  } else if (event == trace::kText.name &&
+             fields.value(std::string(trace::kText.Field("widget")), "") == game::names::kTimeText) {
     if (!playing_) return;
-    const std::string text = fields.value("text", "");
+    const std::string text = fields.value(std::string(trace::kText.Field("text")), "");
     int seconds = -1;
     std::from_chars(text.data(), text.data() + text.size(), seconds);
     // Higher as the end comes near.

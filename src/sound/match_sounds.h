@@ -9,7 +9,7 @@
 
 #include "platform/audio/mixer.h"
 #include "platform/audio/sound_patch.h"
-#include "platform/core/trace.h"
+#include "platform/core/trace_fields.h"
 
 namespace presentation {
 

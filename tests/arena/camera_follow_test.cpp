@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "arena/camera_follow.h"
+#include "match/object_names.h"
 #include "support/player_fixture.h"
 
 namespace {
@@ -13,11 +14,11 @@ using testing_support::PlayerTest;
 class CameraFollowTest : public PlayerTest {
  protected:
   game::CameraFollow& Follow() {
-    return *host().engine().Find("camera")->GetComponent<game::CameraFollow>();
+    return *host().engine().Find(game::names::kCamera)->GetComponent<game::CameraFollow>();
   }
-  Vec3 CameraAt() { return host().engine().Find("camera")->transform().Position(); }
+  Vec3 CameraAt() { return host().engine().Find(game::names::kCamera)->transform().Position(); }
   void ExpectLooksAtTarget() {
-    const platform::Transform& t = host().engine().Find("camera")->transform();
+    const platform::Transform& t = host().engine().Find(game::names::kCamera)->transform();
     const Vec3 toTarget = glm::normalize(Follow().target->transform().Position() - t.Position());
     EXPECT_GT(glm::dot(t.Forward(), toTarget), 0.99999f);
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "arena/ground.h"
+#include "match/object_names.h"
 #include "platform/fx/particle_system.h"
 #include "platform/physics/collider.h"
 #include "scene/content.h"
@@ -23,7 +24,7 @@ using testing_support::PlayerTest;
 
 class GroundTest : public PlayerTest {
  protected:
-  game::Ground& Floor() { return *host().engine().Find("floor")->GetComponent<game::Ground>(); }
+  game::Ground& Floor() { return *host().engine().Find(game::names::kFloor)->GetComponent<game::Ground>(); }
   platform::Collider& ColliderOf(const char* name) {
     Object* o = player().object().FindChild(name);
     if (!o) o = host().engine().Find(name);

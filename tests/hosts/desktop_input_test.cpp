@@ -11,7 +11,9 @@
 #include "look/overlay.h"
 #include "look/ui_canvas.h"
 #include "match/game_manager.h"
+#include "match/object_names.h"
 #include "platform/ui/image.h"
+#include "scene/content.h"
 #include "screens/ui_manager.h"
 
 namespace {
@@ -39,12 +41,14 @@ TEST_F(DesktopWindowTest, ATapOnTheLoseScreensControlPlaysAgainAndOnlyThere) {
     host->StepFrames(2);
     ASSERT_TRUE(game::UIManager::Instance->losePanel->activeSelf());
 
-    const auto* image = host->engine().Find("restartButton")->GetComponent<platform::Image>();
-    presentation::UiCanvas script(1080, 1920);
+    const auto* image = host->engine().Find(game::names::kRestartButton)->GetComponent<platform::Image>();
+    hosts::InputScript tap;
+    presentation::UiCanvas script(static_cast<float>(host->session().content().ui.screenWidth),
+                                  static_cast<float>(host->session().content().ui.screenHeight));
+    script.SetScreen(tap.width, tap.height);
     const presentation::PixelRect r = script.RectOf(*image);
     const Vec2 centre(r.left + r.width * 0.5f, r.bottom + r.height * 0.5f);
     const long frame = host->engine().time().frame;
-    hosts::InputScript tap;
     tap.steps = {{frame + 1, true, centre + c.down}, {frame + 3, true, centre + c.up},
                  {frame + 4, false, centre + c.up}};
     host->session().SetInput(tap);

@@ -13,6 +13,7 @@
 #include "hosts/play/play_host.h"
 #include "look/gl_renderer.h"
 #include "platform/core/object.h"
+#include "platform/core/trace.h"
 #include "platform/paint/paint_decal.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/image.h"
@@ -58,7 +59,7 @@ TEST_F(DesktopWindowTest, EachRivalsBodyWearsItsDisplayColour) {
     const Vec2 at = OnScreen(*host, rival->object().transform().Position(), png);
     const int body = png.CountIf(at, 12, [&](int x, int y) { return png.SameHue(x, y, color); });
     EXPECT_GT(body, 200) << "the body at (" << at.x << ", " << at.y << ") is not in the rival's colour";
-    // Nothing is left of the one slate grey all rivals used to share.
+    // No rival wears a plain slate grey: each body shows its own colour.
     EXPECT_EQ(png.CountNear(at, 12, Color32{60, 60, 70, 255}, 12), 0);
   }
 }

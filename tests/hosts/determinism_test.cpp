@@ -2,6 +2,7 @@
 // plays from its own generator, so switching it on does not change what the rivals draw.
 #include <sstream>
 
+#include "platform/core/trace.h"
 #include "support/match_fixture.h"
 
 namespace {

@@ -1,76 +1,31 @@
-// Golden traces: whole autopilot matches on the first and the twelfth level, two seeds each,
-// whose traces must hash to the values written below. Any change to what a match plays (a rule,
-// a tuning value, the content, the physics, the order of a frame, the trace's own text) shows up
-// here. When a change is meant to alter the matches, put the new hashes below in the same
-// commit, with a line in its message saying why the matches changed.
-#include <cstdint>
-#include <cstdio>
+// Golden traces: the golden matches (support/golden_matches.h) played headless must hash to the
+// values committed there.
 #include <sstream>
 #include <string>
 
-#include "platform/settings/settings.h"
-#include "support/match_fixture.h"
+#include "support/golden_matches.h"
 
 namespace {
 
-using testing_support::MatchOptions;
-using testing_support::TempDir;
+using testing_support::GoldenMatch;
+using testing_support::Hex;
 
-// 64-bit FNV-1a: small, and the same on every machine.
-std::uint64_t Fnv1a(const std::string& bytes) {
-  std::uint64_t hash = 0xcbf29ce484222325ULL;
-  for (const unsigned char c : bytes) {
-    hash ^= c;
-    hash *= 0x100000001b3ULL;
-  }
-  return hash;
-}
-
-std::string Hex(std::uint64_t v) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "0x%016llx", static_cast<unsigned long long>(v));
-  return buffer;
-}
-
-// One match played by the autopilot at 60 frames a second, to its result screen.
-std::string PlayedTrace(std::uint64_t seed, int level) {
-  TempDir data;
-  std::ostringstream trace;
-  hosts::HeadlessOptions o = MatchOptions(data, seed);
-  o.keepTrace = false;
-  o.trace = &trace;
-  o.autopilot = true;
-  o.maxSeconds = 60;
-  hosts::HeadlessHost host(o);
-  host.settings().SetInt("level", level);
-  EXPECT_EQ(host.Run(), 0);
-  return trace.str();
-}
-
-struct GoldenCase {
-  const char* name;
-  std::uint64_t seed;
-  int level;
-  std::uint64_t hash;
-};
-
-class GoldenTraceTest : public ::testing::TestWithParam<GoldenCase> {};
+class GoldenTraceTest : public ::testing::TestWithParam<GoldenMatch> {};
 
 TEST_P(GoldenTraceTest, TheMatchPlaysExactlyAsCommitted) {
-  const GoldenCase& c = GetParam();
-  const std::string trace = PlayedTrace(c.seed, c.level);
+  const GoldenMatch& c = GetParam();
+  testing_support::TempDir data;
+  std::ostringstream out;
+  hosts::HeadlessHost host(testing_support::GoldenOptions(data, c, &out));
+  EXPECT_EQ(host.Run(), 0);
+  const std::string trace = out.str();
   ASSERT_NE(trace.find("\"event\":\"summary\""), std::string::npos) << "the run reached its end";
   EXPECT_NE(trace.find("\"event\":\"standings\""), std::string::npos) << "the floor was measured";
-  EXPECT_EQ(Hex(Fnv1a(trace)), Hex(c.hash))
-      << "seed " << c.seed << ", level " << c.level << ": the match no longer plays as committed";
+  EXPECT_EQ(Hex(testing_support::Fnv1a(trace)), Hex(c.hash))
+      << "seed " << c.seed << ", level " << c.level << ": the match does not play as committed";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Matches, GoldenTraceTest,
-    ::testing::Values(GoldenCase{"Seed1Level1", 1, 1, 0xe21aa02f29c8f907ULL},
-                      GoldenCase{"Seed2Level1", 2, 1, 0xd3e2a1f7ac023168ULL},
-                      GoldenCase{"Seed1Level12", 1, 12, 0x0251acd571975ec7ULL},
-                      GoldenCase{"Seed2Level12", 2, 12, 0xcf2af4028168fc2cULL}),
-    [](const ::testing::TestParamInfo<GoldenCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Matches, GoldenTraceTest, ::testing::ValuesIn(testing_support::kGoldenMatches),
+                         testing_support::GoldenName);
 
 }  // namespace

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "hosts/play/play_host.h"
+#include "match/object_names.h"
 #include "platform/audio/mixer.h"
+#include "platform/core/trace.h"
 #include "platform/settings/settings.h"
 #include "sound/match_sounds.h"
 #include "support/match_fixture.h"
@@ -105,11 +107,11 @@ TEST(MatchSoundsTest, EachHappeningOfTheMatchPlaysItsSound) {
       {"panel", Fields{{"panel", "win"}}, true, 1},
       {"panel", Fields{{"panel", "lose"}}, true, 1},
       {"panel", Fields{{"panel", "play"}}, true, 0},
-      {"text", Fields{{"widget", "timeText"}, {"text", "05"}}, true, 1},
-      {"text", Fields{{"widget", "timeText"}, {"text", "01"}}, true, 1},
-      {"text", Fields{{"widget", "timeText"}, {"text", "06"}}, true, 0},
-      {"text", Fields{{"widget", "timeText"}, {"text", "00"}}, true, 0},
-      {"text", Fields{{"widget", "timeText"}, {"text", "03"}}, false, 0},
+      {"text", Fields{{"widget", game::names::kTimeText}, {"text", "05"}}, true, 1},
+      {"text", Fields{{"widget", game::names::kTimeText}, {"text", "01"}}, true, 1},
+      {"text", Fields{{"widget", game::names::kTimeText}, {"text", "06"}}, true, 0},
+      {"text", Fields{{"widget", game::names::kTimeText}, {"text", "00"}}, true, 0},
+      {"text", Fields{{"widget", game::names::kTimeText}, {"text", "03"}}, false, 0},
       {"text", Fields{{"widget", "levelText"}, {"text", "3"}}, true, 0},
       {"player", Fields{{"speed", 9.0}}, true, 0},
       {"standings", Fields{{"length", 100}}, true, 0},

@@ -17,6 +17,7 @@
 
 #include "hosts/desktop_window_fixture.h"
 #include "hosts/headless/headless_host.h"
+#include "platform/core/trace.h"
 #include "support/game_process.h"
 #include "support/match_fixture.h"
 #include "support/short_content.h"

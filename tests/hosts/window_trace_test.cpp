@@ -1,79 +1,81 @@
 // A match played in the window is the very match the headless host plays: the drawing (and
-// whatever the window adds to it) reads the game and never steers it.
+// whatever the window adds to it) reads the game and never steers it. The window plays the
+// golden matches, and its traces must hash to the golden hashes the headless host is held to.
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 
 #include "hosts/desktop_window_fixture.h"
-#include "platform/settings/settings.h"
+#include "support/golden_matches.h"
 
 namespace {
 
 using namespace desktop_testing;
+using testing_support::GoldenMatch;
 
-struct PlayedRun {
-  int level;
-  std::uint64_t seed;
+class WindowMatchTest : public DesktopWindowTest, public ::testing::WithParamInterface<GoldenMatch> {
+ protected:
+  /// The trace of `session` played in the window, every frame drawn; empty when this machine
+  /// has no offscreen GL ES window (`problem_` says why).
+  std::string WindowTrace(hosts::HeadlessOptions session, std::ostringstream& trace) {
+    hosts::DesktopOptions o;
+    o.session = std::move(session);
+    // A third of the phone-sized window across, of the same shape: the camera sees what it
+    // sees at full size (its frustum follows the shape alone), and a software renderer draws
+    // every frame many times faster.
+    o.windowWidth = 180;
+    o.windowHeight = 320;
+    hosts::DesktopHost host(std::move(o));
+    if (!host.OpenWindow(&problem_)) return "";
+    host.Start();
+    // Frames as the window's own loop runs them, drawn every one, without the waits.
+    long frames = 0;
+    while (!host.quitAsked() && frames < 60L * 130) {
+      host.PlayFrame(1.0f / 60.0f);
+      ++frames;
+    }
+    EXPECT_TRUE(host.quitAsked()) << "the run did not end";
+    host.session().Finish();
+    return trace.str();
+  }
 };
 
-#ifdef BRUSHCLASH_SANITIZED
-// Under the sanitizers every step of the physics is checked, many times slower: the matches are
-// cut after this much game time (the start, the first measurements and the first dives come
-// by then); the normal build plays them whole.
-constexpr double kSceneSeconds = 8.0;
+#ifndef BRUSHCLASH_SANITIZED
+TEST_P(WindowMatchTest, TheWindowPlaysTheGoldenMatch) {
+  const GoldenMatch& c = GetParam();
+  TempDir data;
+  std::ostringstream out;
+  const std::string trace = WindowTrace(testing_support::GoldenOptions(data, c, &out), out);
+  if (trace.empty()) GTEST_SKIP() << "no offscreen GL ES window here: " << problem_;
+  ASSERT_NE(trace.find("\"event\":\"summary\""), std::string::npos) << "the run reached its end";
+  EXPECT_EQ(testing_support::Hex(testing_support::Fnv1a(trace)), testing_support::Hex(c.hash))
+      << "the window played another match than the headless host";
+}
 #else
-constexpr double kSceneSeconds = 0.0;  // to the result screen
+// Under the sanitizers every step of the physics is checked, many times slower: the matches are
+// cut after this much game time (the start, the first measurements and the first dives come by
+// then), and the window's trace is held to the headless trace of the same cut match.
+constexpr double kSceneSeconds = 8.0;
+
+TEST_P(WindowMatchTest, TheWindowPlaysTheHeadlessMatchByteForByte) {
+  const GoldenMatch& c = GetParam();
+  TempDir windowData, headlessData;
+  std::ostringstream windowOut, headlessOut;
+  hosts::HeadlessOptions session = testing_support::GoldenOptions(windowData, c, &windowOut);
+  session.maxSeconds = kSceneSeconds;
+  const std::string window = WindowTrace(session, windowOut);
+  if (window.empty()) GTEST_SKIP() << "no offscreen GL ES window here: " << problem_;
+  hosts::HeadlessOptions alone = testing_support::GoldenOptions(headlessData, c, &headlessOut);
+  alone.maxSeconds = kSceneSeconds;
+  hosts::HeadlessHost host(alone);
+  EXPECT_EQ(host.Run(), 0);
+  EXPECT_NE(headlessOut.str().find("\"event\":\"summary\""), std::string::npos);
+  EXPECT_EQ(window, headlessOut.str());
+}
 #endif
 
-hosts::HeadlessOptions AutopilotOptions(const TempDir& data, const PlayedRun& run, std::ostream* trace) {
-  hosts::HeadlessOptions o = testing_support::MatchOptions(data, run.seed, 60);
-  o.keepTrace = false;
-  o.trace = trace;
-  o.autopilot = true;
-  o.maxSeconds = kSceneSeconds;
-  platform::Settings(data.path()).SetInt("level", run.level);
-  return o;
-}
-
-std::string HeadlessTrace(const PlayedRun& run) {
-  TempDir data;
-  std::ostringstream trace;
-  hosts::HeadlessHost host(AutopilotOptions(data, run, &trace));
-  EXPECT_EQ(host.Run(), 0);
-  return trace.str();
-}
-
-TEST_F(DesktopWindowTest, TheWindowPlaysTheHeadlessMatchByteForByte) {
-  const PlayedRun runs[] = {{1, 1}, {1, 2}, {1, 3}, {12, 1}, {12, 2}, {12, 3}};
-  for (const PlayedRun& run : runs) {
-    SCOPED_TRACE("level " + std::to_string(run.level) + ", seed " + std::to_string(run.seed));
-    std::ostringstream windowTrace;
-    {
-      TempDir data;
-      hosts::DesktopOptions o;
-      o.session = AutopilotOptions(data, run, &windowTrace);
-      // A third of the phone-sized window across, of the same shape: the camera sees what it
-      // sees at full size (its frustum follows the shape alone), and a software renderer draws
-      // every frame many times faster.
-      o.windowWidth = 180;
-      o.windowHeight = 320;
-      hosts::DesktopHost host(std::move(o));
-      if (!host.OpenWindow(&problem_)) GTEST_SKIP() << "no offscreen GL ES window here: " << problem_;
-      host.Start();
-      // Frames as the window's own loop runs them, drawn every one, without the waits.
-      long frames = 0;
-      while (!host.quitAsked() && frames < 60L * 130) {
-        host.PlayFrame(1.0f / 60.0f);
-        ++frames;
-      }
-      EXPECT_TRUE(host.quitAsked()) << "the run did not end";
-      host.session().Finish();
-    }
-    const std::string headless = HeadlessTrace(run);
-    EXPECT_NE(headless.find("\"event\":\"summary\""), std::string::npos);
-    EXPECT_EQ(windowTrace.str(), headless);
-  }
-}
+INSTANTIATE_TEST_SUITE_P(GoldenMatches, WindowMatchTest, ::testing::ValuesIn(testing_support::kGoldenMatches),
+                         testing_support::GoldenName);
 
 }  // namespace

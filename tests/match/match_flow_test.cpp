@@ -2,6 +2,7 @@
 // the decision at the end, the reports, and Next and Restart.
 #include <set>
 
+#include "match/object_names.h"
 #include "platform/analytics/analytics.h"
 #include "platform/anim/animator.h"
 #include "platform/paint/paint_decal.h"
@@ -150,7 +151,7 @@ TEST_F(MatchFlowTest, TheCountdownShowsWholeSecondsFromTheFirstFrameDownToZero) 
   Frames(1);
   EXPECT_EQ(screens().timeText->text(), std::to_string(seconds));
   Seconds(seconds + 1);
-  const auto texts = Texts("timeText");
+  const auto texts = Texts(game::names::kTimeText);
   ASSERT_EQ(texts.size(), static_cast<std::size_t>(seconds + 1));
   EXPECT_EQ(texts.front(), std::to_string(seconds));
   EXPECT_EQ(texts[static_cast<std::size_t>(seconds - 10)], "10");
@@ -251,7 +252,7 @@ TEST_F(MatchFlowTest, NextStoresTheFollowingLevelAndRestartKeepsIt) {
   StoreLevel(3);
   StartMatch(std::nullopt);
   match().Win();
-  host().engine().Find("nextButton")->GetComponent<platform::Button>()->Press();
+  host().engine().Find(game::names::kNextButton)->GetComponent<platform::Button>()->Press();
   Frames(1);
   EXPECT_EQ(platform::Settings(data_.path()).GetInt("level", 1), 4);
   EXPECT_EQ(screens().levelText->text(), "Level 4");
@@ -259,7 +260,7 @@ TEST_F(MatchFlowTest, NextStoresTheFollowingLevelAndRestartKeepsIt) {
   EXPECT_EQ(host().engine().sceneLoads(), 2);
 
   match().Lose();
-  host().engine().Find("restartButton")->GetComponent<platform::Button>()->Press();
+  host().engine().Find(game::names::kRestartButton)->GetComponent<platform::Button>()->Press();
   Frames(1);
   EXPECT_EQ(platform::Settings(data_.path()).GetInt("level", 1), 4);
   EXPECT_EQ(screens().levelText->text(), "Level 4");
@@ -290,7 +291,7 @@ TEST_F(MatchFlowTest, StoredLevelsAtTheEndsOfTheNumberRangePlayAndCountSafely) {
     EXPECT_EQ(screens().levelText->text(), c.shown);
     EXPECT_EQ(!host().warnings().empty(), c.warned);
     match().Win();
-    host().engine().Find("nextButton")->GetComponent<platform::Button>()->Press();
+    host().engine().Find(game::names::kNextButton)->GetComponent<platform::Button>()->Press();
     Frames(1);
     EXPECT_EQ(screens().levelText->text(), c.afterNext);
     const int stored = platform::Settings(data.path()).GetInt("level", 1);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "match/match_view.h"
+#include "match/object_names.h"
 #include "platform/core/object.h"
 #include "platform/render/renderer.h"
 #include "platform/settings/settings.h"
@@ -68,7 +69,7 @@ TEST_F(MatchViewTest, ItHandsThePaintersBodiesAndTheWidgetsThatShowTheMatch) {
   EXPECT_EQ(view.player.body, player().renderer);
   ASSERT_EQ(view.rivals.size(), match().enemies.size());
   for (std::size_t i = 0; i < view.rivals.size(); ++i) {
-    const platform::Object* model = Rival(i).object().FindChild("model");
+    const platform::Object* model = Rival(i).object().FindChild(game::names::kModel);
     ASSERT_NE(model, nullptr) << i;
     ASSERT_NE(view.rivals[i].body, nullptr) << i;
     EXPECT_EQ(view.rivals[i].body, model->GetComponent<platform::Renderer>()) << i;
@@ -81,7 +82,7 @@ TEST_F(MatchViewTest, ItHandsThePaintersBodiesAndTheWidgetsThatShowTheMatch) {
   EXPECT_EQ(w.timer, screens.timeText);
   EXPECT_EQ(w.startPanel, screens.startPanel);
   ASSERT_NE(w.startHint, nullptr);
-  EXPECT_EQ(w.startHint, screens.startPanel->FindChild("hint")->GetComponent<platform::Text>());
+  EXPECT_EQ(w.startHint, screens.startPanel->FindChild(game::names::kHint)->GetComponent<platform::Text>());
   EXPECT_EQ(w.winPanel, screens.winPanel);
   EXPECT_EQ(w.winBoard, screens.winLeaderBoard);
   EXPECT_EQ(w.losePanel, screens.losePanel);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/trace.h"
 #include "player/swipe.h"
 #include "support/match_fixture.h"
 

@@ -68,9 +68,9 @@ TEST_P(DiveTest, TheColourInFrontStartsOrEndsADive) {
   Frames(1);
   EXPECT_EQ(player().isDiving, c.divingAfter);
   if (c.divingAfter) {
-    EXPECT_EQ(player().speed, 12.0f);
+    EXPECT_EQ(player().speed, player().divingSpeed);
   } else if (c.divingBefore) {
-    EXPECT_EQ(player().speed, 9.0f);
+    EXPECT_EQ(player().speed, player().runningSpeed);
   }
 }
 
@@ -131,19 +131,30 @@ TEST_F(PlayerTest, ADiveHidesTheCharacterAndItsPaintAndSurfacingBringsThemBack) 
   EXPECT_EQ(Events("surface").size(), 1u);
 }
 
-TEST_F(PlayerTest, DivingForcesTwelveEveryFrameAndSurfacingSetsNineWhateverTheSceneSaid) {
+TEST_F(PlayerTest, TheSceneAuthorsBothSpeedsAndTheyStartAtRunning) {
   StartHeld();
+  EXPECT_EQ(player().runningSpeed, 9.0f);
+  EXPECT_EQ(player().divingSpeed, 12.0f);
+  EXPECT_EQ(player().speed, player().runningSpeed);
+}
+
+// Authored speeds other than the content's: a dive holds the diving speed every frame, and
+// surfacing gives back the running speed the scene authored.
+TEST_F(PlayerTest, DivingHoldsTheDivingSpeedEveryFrameAndSurfacingRestoresTheRunningSpeed) {
+  StartHeld();
+  player().runningSpeed = 7.0f;
+  player().divingSpeed = 10.5f;
   player().speed = 7.0f;
   Frames(1);
   player().frontColor = OwnColor();
   Frames(1);
-  EXPECT_EQ(player().speed, 12.0f);
+  EXPECT_EQ(player().speed, 10.5f);
   player().speed = 3.0f;
   Frames(1);
-  EXPECT_EQ(player().speed, 12.0f);
+  EXPECT_EQ(player().speed, 10.5f);
   player().frontColor = Make(Sample::OtherRed, OwnColor());
   Frames(1);
-  EXPECT_EQ(player().speed, 9.0f);
+  EXPECT_EQ(player().speed, 7.0f);
 }
 
 TEST_F(PlayerTest, OverItsOwnPaintOnTheFloorThePlayerDivesAndOnBareFloorItSurfaces) {

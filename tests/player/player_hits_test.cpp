@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/anim/animator.h"
+#include "platform/core/trace.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/collider.h"
 #include "support/player_fixture.h"

@@ -4,6 +4,7 @@
 #include <numbers>
 #include <string>
 
+#include "platform/core/trace.h"
 #include "platform/render/renderer.h"
 #include "support/player_fixture.h"
 
@@ -132,8 +133,7 @@ INSTANTIATE_TEST_SUITE_P(Speeds, PlayerRunTest,
 
 struct CoverCase {
   const char* name;
-  bool diving;
-  float speed;  // what the character runs at: the content's 9, or 12 while diving
+  bool diving;  // then it runs at the authored diving speed, else at the running speed
 };
 
 class PlayerCoverTest : public PlayerTest, public ::testing::WithParamInterface<CoverCase> {};
@@ -152,22 +152,23 @@ TEST_P(PlayerCoverTest, AnOpenRunCoversExactlyTheSpeedInUnitsPerSecond) {
     Frames(1);
   }
   ASSERT_EQ(player().isDiving, c.diving);
-  ASSERT_EQ(player().speed, c.speed);
+  const float speed = c.diving ? player().divingSpeed : player().runningSpeed;
+  ASSERT_EQ(player().speed, speed);
   ASSERT_GE(probe.positions.size(), 40u);
   // The first steps may still be settling the body onto the floor, or diving in.
   for (std::size_t i = 5; i < probe.positions.size(); ++i) {
     const Vec3 step = probe.positions[i] - probe.positions[i - 1];
-    EXPECT_NEAR(std::hypot(step.x, step.z), c.speed * 0.02f, 1e-4f) << "step " << i;
+    EXPECT_NEAR(std::hypot(step.x, step.z), speed * 0.02f, 1e-4f) << "step " << i;
   }
   const Vec3 v = player().rb->velocity();
-  EXPECT_NEAR(std::hypot(v.x, v.z), c.speed, 1e-3f) << "after the physics step";
+  EXPECT_NEAR(std::hypot(v.x, v.z), speed, 1e-3f) << "after the physics step";
   const auto reports = Events("player");
   ASSERT_FALSE(reports.empty());
-  EXPECT_NEAR(reports.back()["speed"].get<double>(), c.speed, 1e-3) << "the reported speed";
+  EXPECT_NEAR(reports.back()["speed"].get<double>(), speed, 1e-3) << "the reported speed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, PlayerCoverTest,
-                         ::testing::Values(CoverCase{"Running", false, 9.0f}, CoverCase{"Diving", true, 12.0f}),
+                         ::testing::Values(CoverCase{"Running", false}, CoverCase{"Diving", true}),
                          [](const ::testing::TestParamInfo<CoverCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PlayerTest, TheCharacterIsNotDrivenBeforePlayNorWhilePushed) {

@@ -2,6 +2,7 @@
 // and the end of the push, and the touches that push nothing.
 #include <string>
 
+#include "platform/core/trace.h"
 #include "platform/fx/particle_system.h"
 #include "platform/physics/collider.h"
 #include "player/push_back_force.h"

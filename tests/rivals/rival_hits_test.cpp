@@ -1,6 +1,7 @@
 // A rival's touch on the player, and what is left of a rival the player has knocked out.
 #include <cmath>
 
+#include "match/object_names.h"
 #include "platform/anim/animator.h"
 #include "platform/analytics/analytics.h"
 #include "platform/fx/particle_system.h"
@@ -336,7 +337,7 @@ TEST_F(KnockedOutRivalTest, IsRemovedOnTheFirstFrameItsBrushIsOffScreenAndNotBef
   const std::string name = KnockOutByPlayer().object().name();
   const auto brushes = [&] {
     int n = 0;
-    for (const auto& o : host().engine().objects()) n += o->name() == "brush";
+    for (const auto& o : host().engine().objects()) n += o->name() == game::names::kBrush;
     return n;
   };
   Frames(60);

@@ -1,5 +1,6 @@
 // The arena as built from the content: it stands a minute untouched, and its pieces are wired
 // the way the match expects them.
+#include "platform/core/trace.h"
 #include "platform/nav/nav_world.h"
 #include "platform/paint/paintable_texture.h"
 #include "platform/physics/physics_world.h"

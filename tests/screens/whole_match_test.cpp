@@ -3,6 +3,7 @@
 // slow frame rate plays the whole match on the small floor.
 #include <cmath>
 
+#include "platform/core/trace.h"
 #include "scene/content.h"
 #include "screens/share_text.h"
 #include "support/match_fixture.h"

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "match/enemy_counter.h"
+#include "platform/core/trace.h"
 #include "platform/paint/paintable_texture.h"
 #include "platform/render/color.h"
 #include "platform/render/render_texture.h"

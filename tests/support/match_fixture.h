@@ -8,6 +8,7 @@
 #include <string>
 
 #include "hosts/headless/headless_host.h"
+#include "platform/core/trace_fields.h"
 #include "match/game_manager.h"
 #include "player/player.h"
 #include "screens/ui_manager.h"
@@ -33,13 +34,8 @@ inline hosts::HeadlessOptions MatchOptions(const TempDir& data, std::uint64_t se
   return o;
 }
 
-/// The trace lines of one event kind.
-inline std::vector<platform::TraceFields> Events(const platform::Trace& trace, const std::string& event) {
-  std::vector<platform::TraceFields> out;
-  for (const auto& line : trace.lines())
-    if (line["event"] == event) out.push_back(line);
-  return out;
-}
+/// The trace lines of one event kind (a test that reads them includes platform/core/trace.h).
+std::vector<platform::TraceFields> Events(const platform::Trace& trace, const std::string& event);
 
 /// A started match: the scene is loaded, frame 0 not yet run.
 class MatchTest : public ::testing::Test {
@@ -57,9 +53,7 @@ class MatchTest : public ::testing::Test {
   void Frames(int n) { host_->StepFrames(n); }
   /// Frames of `seconds` at the host's frame rate, rounded to whole frames.
   void Seconds(double seconds) { Frames(static_cast<int>(seconds / host_->frameSeconds() + 0.5)); }
-  std::vector<platform::TraceFields> Events(const std::string& event) const {
-    return testing_support::Events(host_->engine().trace(), event);
-  }
+  std::vector<platform::TraceFields> Events(const std::string& event) const;
   game::GameManager& match() { return *game::GameManager::Instance; }
   game::UIManager& screens() { return *game::UIManager::Instance; }
   game::Player& player() { return *game::Player::Instance; }

@@ -8,6 +8,7 @@
 #include "match/game_manager.h"
 #include "platform/core/engine.h"
 #include "platform/core/scheduler.h"
+#include "platform/core/trace.h"
 #include "platform/nav/nav_agent.h"
 #include "platform/paint/paint_decal.h"
 #include "player/player.h"

@@ -8,6 +8,7 @@
 #include "hosts/headless/autopilot.h"
 #include "look/ui_canvas.h"
 #include "match/match_view.h"
+#include "match/object_names.h"
 #include "match/trace_event.h"
 #include "platform/analytics/analytics.h"
 #include "platform/files/replaced_file.h"
@@ -52,8 +53,9 @@ HeadlessHost::HeadlessHost(HeadlessOptions options) : options_(std::move(options
   engine_->trace().KeepInMemory(options_.keepTrace);
   const scene::Content* content = content_.get();
   engine_->SetSceneBuilder([content](platform::Engine& e, int) { scene::BuildGameScene(e, *content); });
-  const int width = options_.input ? options_.input->width : 1080;
-  const int height = options_.input ? options_.input->height : 1920;
+  // Without a script the pointer is read against the content's reference screen.
+  const int width = options_.input ? options_.input->width : content_->ui.screenWidth;
+  const int height = options_.input ? options_.input->height : content_->ui.screenHeight;
   engine_->input().SetScreen(width, height);
   // The bot has its own generator: switching it on must not change what the rivals draw.
   if (options_.autopilot) autopilot_ = std::make_unique<Autopilot>(options_.seed * 7919 + 17);
@@ -171,7 +173,9 @@ void HeadlessHost::TrackResult() {
 void HeadlessHost::PressResultControl() {
   // The win screen offers the next level or the same again, the lose screen another try.
   const bool won = results_.back().result == "win";
-  const char* control = !won ? "restartButton" : options_.then == Then::Next ? "nextButton" : "replayButton";
+  const char* control = !won                         ? game::names::kRestartButton
+                        : options_.then == Then::Next ? game::names::kNextButton
+                                                      : game::names::kReplayButton;
   engine_->Find(control)->GetComponent<platform::Button>()->Press();
 }
 

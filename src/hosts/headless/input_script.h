@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/math.h"
+#include "platform/input/input.h"
 
 namespace hosts {
 
@@ -23,8 +24,8 @@ struct InputScript {
   /// A script file longer than this is refused unread [bytes]: an hour of recorded play fits.
   static constexpr std::size_t kMaxFileBytes = 32u << 20;
 
-  int width = 1080;   // [pixels]
-  int height = 1920;  // [pixels]
+  int width = platform::kDefaultScreen.width;    // [pixels]
+  int height = platform::kDefaultScreen.height;  // [pixels]
   std::vector<InputStep> steps;  // in (match, frame) order
 
   /// The step in force at `frame` of scene load `match`, or nullptr before its first step.

@@ -26,6 +26,7 @@
 #include "hosts/headless/stop_signal.h"
 #include "platform/files/replaced_file.h"
 #include "match/match_view.h"
+#include "match/trace_event.h"
 #include "platform/paint/paintable_texture.h"
 #include "platform/render/render_texture.h"
 #include "scene/content.h"
@@ -57,12 +58,12 @@ SimulatedMatch Tally(const platform::Trace& trace, const std::string& playerName
   std::vector<std::string> rivals;
   for (const auto& line : trace.lines()) {
     const std::string& event = line["event"].get_ref<const std::string&>();
-    if (event == "standings") last = &line;
-    else if (event == "spawn") rivals.push_back(line["name"]);
-    else if (event == "knockout" && line["by"] == "player") ++m.rivalsKnockedOut;
-    else if (event == "knockout") m.playerKnockedOut = true;
-    else if (event == "dive") ++m.dives;
-    else if (event == "summary") {
+    if (event == game::trace::kStandings.name) last = &line;
+    else if (event == game::trace::kSpawn.name) rivals.push_back(line["name"]);
+    else if (event == game::trace::kKnockout.name && line["by"] == "player") ++m.rivalsKnockedOut;
+    else if (event == game::trace::kKnockout.name) m.playerKnockedOut = true;
+    else if (event == game::trace::kDive.name) ++m.dives;
+    else if (event == game::trace::kSummary.name) {
       const auto& match = line["matches"][0];
       m.result = match["result"];
       m.seconds = match["seconds"];

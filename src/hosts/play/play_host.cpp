@@ -9,6 +9,7 @@
 #include "look/gl_renderer.h"
 #include "look/ui_renderer.h"
 #include "platform/core/engine.h"
+#include "platform/core/trace.h"
 #include "platform/render/camera.h"
 #include "platform/render/render_world.h"
 #include "platform/settings/settings.h"

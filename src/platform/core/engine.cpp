@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/core/trace.h"
 #include "platform/nav/nav_world.h"
 #include "platform/paint/paint_kit.h"
 #include "platform/physics/physics_world.h"
@@ -16,7 +17,7 @@ namespace {
 constexpr double kStepSlack = 1e-7;
 }  // namespace
 
-Engine::Engine(std::uint64_t seed) : random_(seed) { ResetSubsystems(); }
+Engine::Engine(std::uint64_t seed) : random_(seed), trace_(std::make_unique<Trace>()) { ResetSubsystems(); }
 
 Engine::~Engine() { UnloadScene(); }
 
@@ -254,7 +255,7 @@ void Engine::RunFrameSteps() {
   }
 }
 
-void Engine::UpdateTraceClock() { trace_.SetClock(sceneLoads_, time_.frame, time_.now); }
+void Engine::UpdateTraceClock() { trace_->SetClock(sceneLoads_, time_.frame, time_.now); }
 
 void Engine::RunFrame(float deltaSeconds) {
   time_.frameDelta = deltaSeconds;

@@ -24,7 +24,6 @@
 #include "platform/core/routine.h"
 #include "platform/core/scheduler.h"
 #include "platform/core/time.h"
-#include "platform/core/trace.h"
 #include "platform/input/input.h"
 
 namespace platform {
@@ -35,6 +34,7 @@ class RenderWorld;
 class PaintKit;
 class Settings;
 class Analytics;
+class Trace;
 
 /// A description of an object tree; copying it builds a fresh tree.
 struct Template {
@@ -109,7 +109,7 @@ class Engine {
   // --- Services -------------------------------------------------------------------------
   Input& input() { return input_; }
   Random& random() { return random_; }
-  Trace& trace() { return trace_; }
+  Trace& trace() { return *trace_; }
   PhysicsWorld& physics() { return *physics_; }
   NavWorld& nav() { return *nav_; }
   RenderWorld& render() { return *render_; }
@@ -159,7 +159,7 @@ class Engine {
   Scheduler scheduler_;
   Input input_;
   Random random_;
-  Trace trace_;
+  std::unique_ptr<Trace> trace_;
   Settings* settings_ = nullptr;
   Analytics* analytics_ = nullptr;
 

@@ -4,8 +4,10 @@
 namespace platform {
 
 struct Time {
+  /// Fixed steps in a second of game time.
+  static constexpr int kStepsPerSecond = 50;
   /// Length of one fixed step [seconds].
-  static constexpr float kFixedStep = 0.02f;
+  static constexpr float kFixedStep = 1.0f / kStepsPerSecond;
 
   /// Duration of the current frame [seconds]; inside a fixed step it reads kFixedStep.
   float frameDelta = 0.0f;

@@ -8,9 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
-namespace platform {
+#include "platform/core/trace_fields.h"
 
-using TraceFields = nlohmann::ordered_json;
+namespace platform {
 
 /// `value` rounded to `decimals` places (0 to 9), as every number the trace writes is: short to
 /// read, the same on every run, and never "-0".

@@ -5,6 +5,15 @@
 
 namespace platform {
 
+/// A screen's size [pixels].
+struct ScreenSize {
+  int width = 0;
+  int height = 0;
+};
+
+/// A phone's portrait screen: what the pointer is read against until a host names its screen.
+inline constexpr ScreenSize kDefaultScreen{1080, 1920};
+
 class Input {
  public:
   /// The host's view of the primary pointer for the coming frame.
@@ -24,8 +33,8 @@ class Input {
   bool held_ = false;
   bool wentDown_ = false;
   Vec2 position_{0.0f};
-  int width_ = 1080;
-  int height_ = 1920;
+  int width_ = kDefaultScreen.width;
+  int height_ = kDefaultScreen.height;
 };
 
 }  // namespace platform

@@ -10,7 +10,7 @@ namespace platform {
 
 class Image : public Component {
  public:
-  /// Size [pixels at the reference 1080 x 1920 screen].
+  /// Size [pixels of the reference screen].
   float width = 100.0f, height = 40.0f;
   /// Called after each change of the tint by SetColor that shows in 8 bits.
   std::function<void(const Image&)> onChanged;

@@ -12,7 +12,7 @@ enum class TextAlign { Default, Center };
 class Text : public Component {
  public:
   TextAlign align = TextAlign::Default;
-  /// Font size [pixels at the reference 1080 x 1920 screen].
+  /// Font size [pixels of the reference screen].
   float fontSize = 48.0f;
   /// Called after each change of the text by SetText.
   std::function<void(const Text&)> onChanged;
