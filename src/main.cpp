@@ -82,7 +82,7 @@ bool OpenTrace(hosts::CommandLine& cl, std::ofstream& trace) {
 
 int RunHeadless(hosts::CommandLine& cl) {
   // Read before any file of the run is written.
-  if (!cl.inputFile.empty()) cl.options.input = hosts::InputScript::Load(cl.inputFile);
+  hosts::LoadInputScript(cl);
   std::ofstream trace;
   if (!OpenTrace(cl, trace)) return Fail(cl.traceFile + ": cannot be written");
   // Ctrl-C or SIGTERM ends the run where it is, its trace and recording whole.
@@ -114,7 +114,7 @@ int RunCheckTrace(const std::string& file) {
 #if BRUSHCLASH_WINDOW
 int RunDesktop(hosts::CommandLine& cl) {
   // Read before any file of the run is written.
-  if (!cl.inputFile.empty()) cl.options.input = hosts::InputScript::Load(cl.inputFile);
+  hosts::LoadInputScript(cl);
   std::ofstream trace;
   if (!OpenTrace(cl, trace)) return Fail(cl.traceFile + ": cannot be written");
   hosts::DesktopOptions d;

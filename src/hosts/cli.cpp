@@ -160,8 +160,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     else if (a == "--version") cl.version = true;
     else if (a == "--headless") cl.headless = true;
     else if (a == "--autopilot") cl.options.autopilot = true;
-    else if (a == "--fps") cl.options.fps = Number<int>(a, value(), 1, 1000);
-    else if (a == "--seed") cl.options.seed = Number<std::uint64_t>(a, value(), 0, std::numeric_limits<std::uint64_t>::max());
+    else if (a == "--fps") cl.options.fps = Number<int>(a, value(), 1, 1000), cl.fpsGiven = true;
+    else if (a == "--seed") cl.options.seed = Number<std::uint64_t>(a, value(), 0, std::numeric_limits<std::uint64_t>::max()), cl.seedGiven = true;
     else if (a == "--input") cl.inputFile = Path(a, value());
     else if (a == "--trace") cl.traceFile = OutputFile(a, value());
     else if (a == "--record") cl.options.recordFile = OutputFile(a, value());
@@ -200,6 +200,30 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   return cl;
 }
 
+namespace {
+// A record's term taken unless the command line says otherwise.
+template <typename T>
+void Take(const std::optional<T>& recorded, bool given, T* value, const char* flag, const std::string& file) {
+  if (!recorded) return;
+  if (given && *value != *recorded)
+    throw std::invalid_argument(std::string(flag) + " " + std::to_string(*value) + " differs from " + file +
+                                ", recorded with " + flag + " " + std::to_string(*recorded) +
+                                ": leave it out to play the recorded match");
+  *value = *recorded;
+}
+}  // namespace
+
+void LoadInputScript(CommandLine& cl) {
+  if (cl.inputFile.empty()) return;
+  cl.options.input = InputScript::Load(cl.inputFile);
+  const InputScript& script = *cl.options.input;
+  Take(script.seed, cl.seedGiven, &cl.options.seed, "--seed", cl.inputFile);
+  Take(script.fps, cl.fpsGiven, &cl.options.fps, "--fps", cl.inputFile);
+  int level = cl.level.value_or(0);
+  Take(script.level, cl.level.has_value(), &level, "--level", cl.inputFile);
+  if (!cl.level && script.level) cl.options.level = level;
+}
+
 std::string HelpText() {
   return R"(brushclash: paint the arena, dodge the rivals, own the floor.
 
@@ -223,7 +247,8 @@ Window options:
 
 Options of both ways to play:
   --autopilot          a bot plays through the pointer, as a person would
-  --input FILE         a scripted pointer (see README.md for the format)
+  --input FILE         a scripted pointer (see README.md for the format); a record
+                       plays by the seed, level and frame rate it names
   --record FILE        write the run's pointer to FILE as an input script, for
                        --input to replay; the run steps in frames of 1/fps s
   --fps N              fixed frame rate, frames of 1/N s (default 60; in a window only

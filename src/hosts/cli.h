@@ -19,6 +19,7 @@ struct CommandLine {
   SimulationOptions simulation;
   std::optional<int> level;  // stored as the current level before the run
   std::string inputFile;
+  bool seedGiven = false, fpsGiven = false;  // --seed, --fps on the command line
   std::string traceFile;
   HeadlessOptions options;
   // The window (without --headless).
@@ -31,6 +32,11 @@ struct CommandLine {
 
 /// Parses the arguments after the program name; bad arguments throw std::invalid_argument.
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+/// Loads --input's script into the options and plays by the terms it names: its seed, its
+/// first match's level (held, never stored) and its frame rate, unless the command line gives
+/// the same. A flag that says otherwise throws std::invalid_argument naming both.
+void LoadInputScript(CommandLine& cl);
 
 /// The text of --help.
 std::string HelpText();

@@ -21,6 +21,7 @@
 #include "look/gl_program.h"
 #include "look/palette.h"
 #include "look/scene_shaders.h"
+#include "look/view_frame.h"
 #include "platform/core/engine.h"
 #include "platform/core/object.h"
 #include "platform/fx/particle_system.h"
@@ -581,8 +582,13 @@ void GlRenderer::Draw(platform::Engine& engine, const MatchSnapshot& snapshot, c
   glClearColor(kSky.r, kSky.g, kSky.b, kSky.a);
   glClearDepthf(1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (const platform::Camera* camera = engine.render().mainCamera())
-    DrawFrom(*camera, engine, snapshot, look, width, height, debugLines);
+  if (const platform::Camera* camera = engine.render().mainCamera()) {
+    // The sky's colour fills the window; the scene goes where the view frame puts it.
+    const ViewFrame frame(camera->aspect, width, height);
+    glViewport(frame.left(), frame.bottom(), frame.width(), frame.height());
+    DrawFrom(*camera, engine, snapshot, look, frame.width(), frame.height(), debugLines);
+    glViewport(0, 0, width, height);
+  }
   if (multisampled) impl_->ResolveTarget(width, height);
 }
 

@@ -13,6 +13,7 @@
 #include "look/glyph_atlas.h"
 #include "look/palette.h"
 #include "look/ui_canvas.h"
+#include "look/view_frame.h"
 #include "platform/core/engine.h"
 #include "platform/core/object.h"
 #include "platform/render/camera.h"
@@ -528,7 +529,8 @@ void UiRenderer::Draw(platform::Engine& engine, const UiCanvas& canvas, const Ma
   d.look = &look;
   d.hasView = false;
   if (const platform::Camera* camera = engine.render().mainCamera()) {
-    d.viewProjection = GlRenderer::ViewProjection(*camera, look.Shake(), canvas.screenWidth(), canvas.screenHeight());
+    d.viewProjection = ViewFrame(camera->aspect, canvas.screenWidth(), canvas.screenHeight())
+                           .WindowViewProjection(*camera, look.Shake());
     d.hasView = true;
   }
   // Over the arena first, under the HUD: names and pops belong to the play.

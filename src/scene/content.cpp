@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "match/game_manager.h"
+#include "platform/core/fnv1a.h"
 #include "platform/files/text_file.h"
 #include "platform/nav/nav_world.h"
 #include "scene/json_field.h"
@@ -343,13 +344,14 @@ namespace {
 
 // Each file is read when its turn comes, so the first broken file is the one reported.
 std::unique_ptr<Content> Load(const std::string& sceneFile, const std::string& levelsFile,
-                              const std::function<nlohmann::json(const std::string& file)>& read) {
+                              const std::function<std::string(const std::string& file)>& read) {
   auto content = std::make_unique<Content>();
   Content& c = *content;
   c.sceneFile = sceneFile;
   c.levelsFile = levelsFile;
 
-  const nlohmann::json sceneJson = read(c.sceneFile);
+  const std::string sceneText = read(c.sceneFile);
+  const nlohmann::json sceneJson = ParseJsonText(c.sceneFile, sceneText);
   const JsonField scene(c.sceneFile, sceneJson, "$");
   scene.RequireObject();
   ReadMatch(scene["match"], c.match);
@@ -360,7 +362,9 @@ std::unique_ptr<Content> Load(const std::string& sceneFile, const std::string& l
   ReadUi(scene["ui"], c.ui);
   BuildTemplates(c);
 
-  const nlohmann::json levelsJson = read(c.levelsFile);
+  const std::string levelsText = read(c.levelsFile);
+  const nlohmann::json levelsJson = ParseJsonText(c.levelsFile, levelsText);
+  c.fingerprint = platform::Fnv1a64(sceneText, platform::Fnv1a64(levelsText));
   const JsonField levelsRoot(c.levelsFile, levelsJson, "$");
   const JsonField levels = levelsRoot["levels"];
   if (levels.Size() == 0) levels.Fail("holds no level");
@@ -378,14 +382,12 @@ std::unique_ptr<Content> Load(const std::string& sceneFile, const std::string& l
 }  // namespace
 
 std::unique_ptr<Content> LoadContent(const std::string& directory) {
-  return Load(directory + "/scene.json", directory + "/levels.json", ReadJsonFile);
+  return Load(directory + "/scene.json", directory + "/levels.json", ReadContentText);
 }
 
 std::unique_ptr<Content> ParseContent(const std::string& sceneFile, const std::string& sceneText,
                                       const std::string& levelsFile, const std::string& levelsText) {
-  return Load(sceneFile, levelsFile, [&](const std::string& file) {
-    return ParseJsonText(file, file == sceneFile ? sceneText : levelsText);
-  });
+  return Load(sceneFile, levelsFile, [&](const std::string& file) { return file == sceneFile ? sceneText : levelsText; });
 }
 
 }  // namespace scene

@@ -61,6 +61,14 @@ struct ArenaContent {
   float splashLife = 0.65f;  // [seconds]
   platform::Vec3 cameraOffset{0.0f, 15.0f, -10.0f};
   float cameraFieldOfView = 55.0f;  // [degrees, vertical]
+  // The game frame: width over height of everything a rule calls on screen (what the camera
+  // sees for splashes, run animations and a fallen rival's removal), the same in every host and
+  // on every window. Our content makes it 9:16, a portrait phone's, with the HUD's reference
+  // screen of the same shape. Portrait phones from 16:9 to 21:9 are that tall or taller: at the
+  // same vertical field of view they see the frame's full height and a slice of its width (at
+  // 21:9, three quarters of it round the player), so nothing they show lies outside it. A
+  // landscape window shows the frame whole at its full height, pillarboxed; showing it more of
+  // the arena would show what the game does not see (look/view_frame.h).
   float cameraAspect = 0.5625f;
   float cameraFollowRate = 8.0f;  // [per second]
   float cameraLookAhead = 0.0f;   // [world units] the camera aims this far ahead (+z) of the player
@@ -142,6 +150,8 @@ struct Content {
   std::vector<game::Level> levels;
   /// Odd but playable content (eight rivals, extra names): one line each.
   std::vector<std::string> warnings;
+  /// FNV-1a 64 of levels.json's bytes, then scene.json's: what a record names as its content.
+  std::uint64_t fingerprint = 0;
 
   // Templates built from the above; levels point at these.
   std::map<std::string, platform::Template> rivalTemplates;

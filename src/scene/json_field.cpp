@@ -126,11 +126,13 @@ float JsonField::FloatOr(std::string_view key, float fallback, float min, float 
   return Has(key) ? (*this)[key].Float(min, max) : fallback;
 }
 
-nlohmann::json ReadJsonFile(const std::string& path) {
-  const platform::TextFile file = platform::TextFile::Read(path, kMaxContentFileBytes);
+std::string ReadContentText(const std::string& path) {
+  platform::TextFile file = platform::TextFile::Read(path, kMaxContentFileBytes);
   if (!file.read()) throw ContentError(path, "$", file.problem);
-  return ParseJsonText(path, file.text);
+  return std::move(file.text);
 }
+
+nlohmann::json ReadJsonFile(const std::string& path) { return ParseJsonText(path, ReadContentText(path)); }
 
 nlohmann::json ParseJsonText(const std::string& file, const std::string& text) {
   if (text.size() > kMaxContentFileBytes)

@@ -61,6 +61,8 @@ class JsonField {
 /// A content file longer than this is refused unread [bytes]: ours are a few kilobytes.
 constexpr std::size_t kMaxContentFileBytes = 1 << 20;
 
+/// Reads a content file's bytes; an unreadable or oversized file is a content error.
+std::string ReadContentText(const std::string& path);
 /// Reads and parses a JSON file; unreadable, oversized or malformed files are content errors.
 nlohmann::json ReadJsonFile(const std::string& path);
 /// Parses the text of content file `file`; malformed text is a content error.

@@ -94,13 +94,14 @@ TEST_F(DesktopWindowTest, TheMouseOrAFingerIsThePointerInPixelsFromTheBottomLeft
     if (!host) GTEST_SKIP() << "no offscreen GL ES window here: " << problem_;
     const platform::Input& input = host->engine().input();
     host->PlayFrame(kFrame);
-    EXPECT_EQ(input.ScreenWidth(), 540);
-    EXPECT_EQ(input.ScreenHeight(), 960);
+    // The game's own screen, whatever the window's: the 540 × 960 window shows it at half size.
+    EXPECT_EQ(input.ScreenWidth(), 1080);
+    EXPECT_EQ(input.ScreenHeight(), 1920);
 
     hand.down(100, 200);
     host->PlayFrame(kFrame);
     EXPECT_TRUE(input.WentDown());
-    EXPECT_LT(glm::distance(input.Position(), Vec3(100, 760, 0)), 0.01f);
+    EXPECT_LT(glm::distance(input.Position(), Vec3(200, 1520, 0)), 0.01f);
     // The tap on the start screen starts the match.
     host->PlayFrame(kFrame);
     EXPECT_EQ(game::UIManager::Instance->gameState(), game::GameState::Play);
@@ -109,7 +110,7 @@ TEST_F(DesktopWindowTest, TheMouseOrAFingerIsThePointerInPixelsFromTheBottomLeft
     host->PlayFrame(kFrame);
     EXPECT_TRUE(input.Held());
     EXPECT_FALSE(input.WentDown());
-    EXPECT_LT(glm::distance(input.Position(), Vec3(150, 660, 0)), 0.01f);
+    EXPECT_LT(glm::distance(input.Position(), Vec3(300, 1320, 0)), 0.01f);
 
     hand.up(150, 300);
     host->PlayFrame(kFrame);
@@ -120,7 +121,7 @@ TEST_F(DesktopWindowTest, TheMouseOrAFingerIsThePointerInPixelsFromTheBottomLeft
     hand.up(300, 400);
     host->PlayFrame(kFrame);
     EXPECT_TRUE(input.WentDown());
-    EXPECT_LT(glm::distance(input.Position(), Vec3(300, 560, 0)), 0.01f);
+    EXPECT_LT(glm::distance(input.Position(), Vec3(600, 1120, 0)), 0.01f);
     host->PlayFrame(kFrame);
     EXPECT_FALSE(input.Held());
   }
@@ -136,7 +137,7 @@ TEST_F(DesktopWindowTest, ASecondFingerDoesNotTakeThePointerFromTheFirst) {
   PushFinger(SDL_FINGERMOTION, 2, 420, 820);
   host->PlayFrame(kFrame);
   EXPECT_TRUE(input.Held());
-  EXPECT_LT(glm::distance(input.Position(), Vec3(100, 760, 0)), 0.01f);
+  EXPECT_LT(glm::distance(input.Position(), Vec3(200, 1520, 0)), 0.01f);
   PushFinger(SDL_FINGERUP, 2, 420, 820);
   host->PlayFrame(kFrame);
   EXPECT_TRUE(input.Held());

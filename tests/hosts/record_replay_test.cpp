@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,53 +34,77 @@ std::string TraceText(const platform::Trace& trace) {
   return text;
 }
 
-// What a hand does at each frame of the window run [window pixels from the top-left].
-void Hand(int frame) {
-  if (frame == 20) PushMouse(SDL_MOUSEBUTTONDOWN, 270, 480);  // the tap that starts the match
-  if (frame == 24) PushMouse(SDL_MOUSEBUTTONUP, 270, 480);
-  if (frame == 40) PushMouse(SDL_MOUSEBUTTONDOWN, 270, 480);
+// What a hand does at each frame of the window run [window pixels from the top-left], drawn
+// for a 540 × 960 window and placed in a `width` × `height` one as the HUD is: scaled to fit,
+// round the middle.
+void Hand(int frame, int width, int height) {
+  const double scale = std::min(width / 540.0, height / 960.0);
+  const auto push = [&](Uint32 type, int x, int y) {
+    PushMouse(type, static_cast<int>(width / 2 + (x - 270) * scale), static_cast<int>(height / 2 + (y - 480) * scale));
+  };
+  if (frame == 20) push(SDL_MOUSEBUTTONDOWN, 270, 480);  // the tap that starts the match
+  if (frame == 24) push(SDL_MOUSEBUTTONUP, 270, 480);
+  if (frame == 40) push(SDL_MOUSEBUTTONDOWN, 270, 480);
   // A drag that wanders: down, then round to the left, then up the screen.
   if (frame > 40 && frame < 300) {
     const double t = (frame - 40) / 260.0;
-    PushMouse(SDL_MOUSEMOTION, 270 + static_cast<int>(90 * std::sin(6.3 * t)), 480 + static_cast<int>(100 * std::cos(4.1 * t)));
+    push(SDL_MOUSEMOTION, 270 + static_cast<int>(90 * std::sin(6.3 * t)), 480 + static_cast<int>(100 * std::cos(4.1 * t)));
   }
-  if (frame == 300) PushMouse(SDL_MOUSEBUTTONUP, 300, 420);
-  if (frame == 330) PushMouse(SDL_MOUSEBUTTONDOWN, 260, 600);
-  if (frame == 340) PushMouse(SDL_MOUSEMOTION, 200, 700);
+  if (frame == 300) push(SDL_MOUSEBUTTONUP, 300, 420);
+  if (frame == 330) push(SDL_MOUSEBUTTONDOWN, 260, 600);
+  if (frame == 340) push(SDL_MOUSEMOTION, 200, 700);
 }
 
+// The record is in the game's own pixels whatever the window's shape, and names the match.
 TEST_F(DesktopWindowTest, AHandOnTheWindowReplaysHeadlessToTheSameTrace) {
-  const std::string recording = (data_.path() / "hand.json").string();
+  struct Window {
+    const char* what;
+    int width, height;
+  };
+  const Window windows[] = {{"portrait", 540, 960}, {"landscape", 960, 540}, {"tall 9:21", 360, 840}};
   constexpr int kFrames = 400;
-  std::string windowTrace;
-  {
-    hosts::DesktopOptions o;
-    o.session = MatchOptions(data_);
-    o.session.recordFile = recording;
-    hosts::DesktopHost host(std::move(o));
-    if (!host.OpenWindow(&problem_)) GTEST_SKIP() << "no offscreen GL ES window here: " << problem_;
-    host.Start();
-    for (int frame = 0; frame < kFrames; ++frame) {
-      Hand(frame);
-      // The display's clock wanders; a recorded run keeps to frames of 1/fps s all the same.
-      host.PlayFrame(frame % 3 == 0 ? 1.0f / 25.0f : 1.0f / 90.0f);
+  for (const Window& w : windows) {
+    SCOPED_TRACE(w.what);
+    TempDir data;
+    const std::string recording = (data.path() / "hand.json").string();
+    std::string windowTrace;
+    {
+      hosts::DesktopOptions o;
+      o.session = MatchOptions(data);
+      o.session.recordFile = recording;
+      o.windowWidth = w.width;
+      o.windowHeight = w.height;
+      hosts::DesktopHost host(std::move(o));
+      if (!host.OpenWindow(&problem_)) GTEST_SKIP() << "no offscreen GL ES window here: " << problem_;
+      host.Start();
+      for (int frame = 0; frame < kFrames; ++frame) {
+        Hand(frame, w.width, w.height);
+        // The display's clock wanders; a recorded run keeps to frames of 1/fps s all the same.
+        host.PlayFrame(frame % 3 == 0 ? 1.0f / 25.0f : 1.0f / 90.0f);
+      }
+      windowTrace = TraceText(host.session().trace());
+      host.session().SaveRecording();
     }
-    windowTrace = TraceText(host.session().trace());
-    host.session().SaveRecording();
-  }
-  const hosts::InputScript script = hosts::InputScript::Load(recording);
-  EXPECT_EQ(script.width, 540);
-  EXPECT_EQ(script.height, 960);
-  EXPECT_GT(script.steps.size(), 100u) << "the drag is in it, frame by frame";
+    const hosts::InputScript script = hosts::InputScript::Load(recording);
+    EXPECT_EQ(script.width, 1080);
+    EXPECT_EQ(script.height, 1920);
+    EXPECT_EQ(script.seed, std::optional<std::uint64_t>(1));
+    EXPECT_EQ(script.fps, std::optional<int>(60));
+    EXPECT_EQ(script.level, std::optional<int>(1));
+    EXPECT_EQ(script.content.size(), 16u);
+    EXPECT_FALSE(script.build.empty());
+    EXPECT_GT(script.steps.size(), 100u) << "the drag is in it, frame by frame";
 
-  TempDir replayData;
-  hosts::HeadlessOptions o = MatchOptions(replayData);
-  o.input = script;
-  hosts::HeadlessHost replay(o);
-  replay.Start();
-  replay.StepFrames(kFrames);
-  ASSERT_FALSE(testing_support::Events(replay.trace(), "player").empty()) << "the match was played";
-  EXPECT_EQ(TraceText(replay.trace()), windowTrace);
+    TempDir replayData;
+    hosts::HeadlessOptions o = MatchOptions(replayData);
+    o.input = script;
+    hosts::HeadlessHost replay(o);
+    replay.Start();
+    replay.StepFrames(kFrames);
+    ASSERT_FALSE(testing_support::Events(replay.trace(), "player").empty()) << "the match was played";
+    ASSERT_FALSE(testing_support::Events(replay.trace(), "dive").empty()) << "the drag steered";
+    EXPECT_EQ(TraceText(replay.trace()), windowTrace);
+  }
 }
 
 TEST(RecordReplayTest, AutopilotMatchesReplayFromTheirRecording) {
@@ -131,6 +156,51 @@ TEST(RecordReplayTest, TheProgramRecordsAndReplaysARunByteForByte) {
   const std::string trace = read(first);
   EXPECT_GT(trace.size(), 1000u);
   EXPECT_EQ(read(second), trace);
+  // The record names its seed: without --seed it plays the same match.
+  const std::string third = (dir.path() / "third.jsonl").string();
+  const auto bare = testing_support::RunGame({"--headless", "--input", recording, "--max-seconds", "20", "--data-dir",
+                                              (dir.path() / "c").string(), "--trace", third});
+  ASSERT_EQ(bare.status, 0) << bare.err;
+  EXPECT_EQ(read(third), trace);
+}
+
+// A record plays only the match it names: a flag that says otherwise, or other content, is
+// refused in one line naming the file, before anything is played.
+TEST(RecordReplayTest, ARecordRefusesAnotherMatch) {
+  TempDir dir;
+  const std::string recording = (dir.path() / "run.json").string();
+  const auto recorded = testing_support::RunGame({"--headless", "--autopilot", "--seed", "4", "--level", "2", "--fps",
+                                                  "30", "--max-seconds", "3", "--data-dir",
+                                                  (dir.path() / "a").string(), "--record", recording});
+  ASSERT_EQ(recorded.status, 0) << recorded.err;
+  const testing_support::ShortContent other(10);
+  struct Case {
+    const char* what;
+    std::vector<std::string> flags;
+    const char* named;  // what the line names besides the file
+  };
+  const Case cases[] = {{"another seed", {"--seed", "5"}, "--seed"},
+                        {"another frame rate", {"--fps", "60"}, "--fps"},
+                        {"another level", {"--level", "3"}, "--level"},
+                        {"other content", {"--content", other.str()}, "$.content"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string trace = (dir.path() / "refused.jsonl").string();
+    std::filesystem::remove(trace);
+    std::vector<std::string> args = {"--headless", "--input", recording, "--data-dir", (dir.path() / "b").string(),
+                                     "--trace", trace};
+    args.insert(args.end(), c.flags.begin(), c.flags.end());
+    const auto run = testing_support::RunGame(args);
+    EXPECT_EQ(run.status, 2);
+    ASSERT_EQ(run.errLines().size(), 1u) << run.err;
+    EXPECT_NE(run.err.find(recording), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(trace) && std::filesystem::file_size(trace) > 0) << "nothing played";
+  }
+  // The flags it names, given again, are no conflict.
+  const auto same = testing_support::RunGame({"--headless", "--input", recording, "--seed", "4", "--level", "2", "--fps",
+                                              "30", "--data-dir", (dir.path() / "c").string()});
+  EXPECT_EQ(same.status, 0) << same.err;
 }
 
 // The record already on the disk stays whole until the new one is: a run killed outright leaves

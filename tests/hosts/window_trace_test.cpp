@@ -3,8 +3,12 @@
 // golden matches, and its traces must hash to the golden hashes the headless host is held to.
 #include <gtest/gtest.h>
 
+#include <SDL2/SDL.h>
+
 #include <sstream>
 #include <string>
+
+#include "rivals/enemy.h"
 
 #include "hosts/desktop_window_fixture.h"
 #include "support/golden_matches.h"
@@ -77,5 +81,78 @@ TEST_P(WindowMatchTest, TheWindowPlaysTheHeadlessMatchByteForByte) {
 
 INSTANTIATE_TEST_SUITE_P(GoldenMatches, WindowMatchTest, ::testing::ValuesIn(testing_support::kGoldenMatches),
                          testing_support::GoldenName);
+
+// Rivals left in the scene, knocked out or not.
+int RivalsInScene(const platform::Engine& engine) {
+  int n = 0;
+  for (const auto& o : engine.objects()) n += o->GetComponent<game::Enemy>() != nullptr;
+  return n;
+}
+
+// The window's shape is the drawing's only: portrait, taller than any phone, landscape at full
+// size and tiny, and a window turned from portrait to landscape halfway, all play the headless
+// match. On level 1 from seed 5 the player knocks a rival out at 3.7 s and it is removed once
+// the camera no longer sees its brush, well inside the 12 s played: a camera as wide as a
+// landscape window would keep it (and its pending attack) in the match.
+TEST_F(DesktopWindowTest, EveryWindowShapePlaysTheHeadlessMatch) {
+  const PlayedRun run{1, 5};
+  constexpr double kCut = 12.0;
+  std::string headless;
+  int rivalsLeft = 0;
+  {
+    TempDir data;
+    std::ostringstream trace;
+    hosts::HeadlessOptions o = AutopilotOptions(data, run, &trace);
+    o.maxSeconds = kCut;
+    hosts::HeadlessHost host(o);
+    ASSERT_EQ(host.Run(), 0);
+    headless = trace.str();
+    rivalsLeft = RivalsInScene(host.engine());
+  }
+  ASSERT_NE(headless.find("\"event\":\"knockout\",\"by\":\"player\""), std::string::npos);
+  int spawned = 0;
+  for (std::size_t at = headless.find("\"event\":\"spawn\""); at != std::string::npos;
+       at = headless.find("\"event\":\"spawn\"", at + 1))
+    ++spawned;
+  ASSERT_LT(rivalsLeft, spawned) << "a knocked-out rival is removed within the cut";
+  struct Shape {
+    const char* what;
+    int width, height;
+    int resizedWidth = 0, resizedHeight = 0;  // from the middle of the match on
+  };
+  const Shape shapes[] = {{"portrait 540x960", 540, 960},
+                          {"tall 9:21", 180, 420},
+                          {"landscape 1920x1080", 1920, 1080},
+                          {"landscape 320x180", 320, 180},
+                          {"turned halfway", 270, 480, 480, 270}};
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.what);
+    std::ostringstream windowTrace;
+    int windowRivalsLeft = -1;
+    {
+      TempDir data;
+      hosts::DesktopOptions o;
+      o.session = AutopilotOptions(data, run, &windowTrace);
+      o.session.maxSeconds = kCut;
+      o.windowWidth = shape.width;
+      o.windowHeight = shape.height;
+      hosts::DesktopHost host(std::move(o));
+      if (!host.OpenWindow(&problem_)) GTEST_SKIP() << "no offscreen GL ES window here: " << problem_;
+      host.Start();
+      long frames = 0;
+      while (!host.quitAsked() && frames < 60L * 20) {
+        if (shape.resizedWidth && frames == 60L * 6)
+          SDL_SetWindowSize(SDL_GL_GetCurrentWindow(), shape.resizedWidth, shape.resizedHeight);
+        host.PlayFrame(1.0f / 60.0f);
+        ++frames;
+      }
+      EXPECT_TRUE(host.quitAsked()) << "the run did not end";
+      host.session().Finish();
+      windowRivalsLeft = RivalsInScene(host.engine());
+    }
+    EXPECT_EQ(windowTrace.str(), headless);
+    EXPECT_EQ(windowRivalsLeft, rivalsLeft);
+  }
+}
 
 }  // namespace

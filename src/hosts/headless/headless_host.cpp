@@ -45,6 +45,15 @@ HeadlessHost::HeadlessHost(HeadlessOptions options) : options_(std::move(options
       throw std::invalid_argument(problem);
     recording_ = true;
   }
+  recording_ = recording_ || options_.keepRecording;
+  if (options_.input && !options_.input->content.empty()) {
+    // Other content plays another match from the same pointer: nothing is played.
+    const std::string here = InputScript::ContentText(content_->fingerprint);
+    if (options_.input->content != here)
+      throw std::invalid_argument(options_.input->source + ": $.content: recorded against other content (" +
+                                  options_.input->content + ", here " + here + " in " + options_.contentDir +
+                                  "); replay it with the content it was made with");
+  }
 
   engine_ = std::make_unique<platform::Engine>(options_.seed);
   engine_->UseSettings(*settings_);
@@ -154,8 +163,18 @@ void HeadlessHost::Warn(const std::string& line) {
   if (options_.onWarning) options_.onWarning(line);
 }
 
+InputScript HeadlessHost::recording() const {
+  InputScript script = recorder_.script();
+  script.seed = options_.seed;
+  if (!results_.empty()) script.level = results_.front().level;
+  script.fps = options_.fps;
+  script.content = InputScript::ContentText(content_->fingerprint);
+  script.build = BRUSHCLASH_VERSION;
+  return script;
+}
+
 void HeadlessHost::SaveRecording() {
-  if (!recording_) return;
+  if (!recording_ || options_.recordFile.empty()) return;
   recordingSaved_ = true;
   platform::ReplacedFile(options_.recordFile).Write(recording().ToText());
 }

@@ -50,6 +50,8 @@ struct HeadlessOptions {
   /// recorded run steps in frames of 1/fps s whatever a window's clock says, so that the
   /// script replays the same match.
   std::string recordFile;
+  /// Keeps the run's pointer as a record in memory (recording()) without a file (the page).
+  bool keepRecording = false;
   /// Asked before every frame of Run(); true ends the run there, as its last match ended.
   std::function<bool()> stopRequested;
   /// Hears, once each, the problems that arise during the run (progress that cannot be saved,
@@ -96,8 +98,9 @@ class HeadlessHost {
   int Run();
   /// Stores `level` as the current level before the run; says so once when it cannot be saved.
   void StoreLevel(int level);
-  /// The run's pointer so far, as an input script.
-  const InputScript& recording() const { return recorder_.script(); }
+  /// The run's pointer so far, as an input script naming the seed, the first match's level,
+  /// the frame rate, the content and the build.
+  InputScript recording() const;
   /// Writes the recording to the options' file (done at the end of Run and when the host goes);
   /// throws std::runtime_error naming the file when it cannot.
   void SaveRecording();

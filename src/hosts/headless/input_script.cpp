@@ -50,7 +50,34 @@ float Coordinate(const nlohmann::json& step, const char* key, const std::string&
   return static_cast<float>(pixels);
 }
 
+// The build's name is short text; anything longer is not ours.
+constexpr std::size_t kLongestBuild = 100;
+
+template <typename T>
+std::optional<T> Term(const nlohmann::json& root, const char* key, long long least, long long most,
+                      const std::string& source, const char* what) {
+  if (!root.contains(key)) return std::nullopt;
+  const long long v = WholeNumber(root[key], least, most);
+  if (v < least || v > most) Reject(source, std::string("$.") + key, what);
+  return static_cast<T>(v);
+}
+
+std::string Text(const nlohmann::json& root, const char* key, const std::string& source) {
+  if (!root.contains(key)) return {};
+  const auto& v = root[key];
+  if (!v.is_string() || v.get<std::string>().empty() || v.get<std::string>().size() > kLongestBuild)
+    Reject(source, std::string("$.") + key, "expected a name of 1 to 100 characters");
+  return v.get<std::string>();
+}
+
 }  // namespace
+
+std::string InputScript::ContentText(std::uint64_t fingerprint) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string text(16, '0');
+  for (int i = 15; i >= 0; --i, fingerprint >>= 4) text[static_cast<std::size_t>(i)] = kHex[fingerprint & 15u];
+  return text;
+}
 
 const InputStep* InputScript::At(long frame, int match) const {
   // Steps of every load carry match 0, so one ordering serves both kinds of script.
@@ -76,6 +103,20 @@ InputScript InputScript::Parse(const std::string& text, const std::string& sourc
     script.width = ScreenSide(screen, "width", source);
     script.height = ScreenSide(screen, "height", source);
   }
+  script.source = source;
+  if (root.contains("seed")) {
+    const auto& seed = root["seed"];
+    if (!seed.is_number_unsigned() && !(seed.is_number_integer() && seed.get<long long>() >= 0))
+      Reject(source, "$.seed", "expected a whole number, 0 or more");
+    script.seed = seed.get<std::uint64_t>();
+  }
+  script.level = Term<int>(root, "level", 1, 1000000, source, "expected a level number, 1 to 1000000");
+  script.fps = Term<int>(root, "fps", 1, 1000, source, "expected frames per second, 1 to 1000");
+  script.content = Text(root, "content", source);
+  if (!script.content.empty() &&
+      (script.content.size() != 16 || script.content.find_first_not_of("0123456789abcdef") != std::string::npos))
+    Reject(source, "$.content", "expected the content's fingerprint, 16 hex digits");
+  script.build = Text(root, "build", source);
   if (!root.contains("steps") || !root["steps"].is_array()) Reject(source, "$.steps", "expected an array of steps");
   platform::Vec2 last{0.0f};
   bool havePosition = false;
@@ -136,9 +177,17 @@ std::string InputScript::ToText() const {
   }
   nlohmann::ordered_json doc;
   doc["screen"] = {{"width", width}, {"height", height}};
+  nlohmann::ordered_json terms = nlohmann::ordered_json::object();
+  if (seed) terms["seed"] = *seed;
+  if (level) terms["level"] = *level;
+  if (fps) terms["fps"] = *fps;
+  if (!content.empty()) terms["content"] = content;
+  if (!build.empty()) terms["build"] = build;
   doc["steps"] = std::move(steps);
   // One step a line: a recording stays readable and diffs well.
-  std::string text = "{\"screen\": " + doc["screen"].dump() + ",\n \"steps\": [";
+  std::string text = "{\"screen\": " + doc["screen"].dump();
+  for (const auto& [key, value] : terms.items()) text += ", " + nlohmann::json(key).dump() + ": " + value.dump();
+  text += ",\n \"steps\": [";
   for (std::size_t i = 0; i < doc["steps"].size(); ++i)
     text += (i ? ",\n  " : "\n  ") + doc["steps"][i].dump();
   return text + "\n ]}\n";

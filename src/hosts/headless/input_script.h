@@ -3,8 +3,12 @@
 // position in pixels (origin at the bottom-left). Frames count from 0 at each scene load. Steps
 // with a match number apply to that scene load only (1 for the first load of the run, as in the
 // trace), which is how a recorded run of several matches plays back; steps without one apply to
-// every load.
+// every load. A record also names what its match depends on besides the pointer: the seed, the
+// level of its first match, the frame rate, the content (a fingerprint of its files) and the
+// build that made it; a hand-written script need not.
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +31,18 @@ struct InputScript {
   int width = platform::kDefaultScreen.width;    // [pixels]
   int height = platform::kDefaultScreen.height;  // [pixels]
   std::vector<InputStep> steps;  // in (match, frame) order
+
+  // What the match depends on, when the script names it.
+  std::optional<std::uint64_t> seed;
+  std::optional<int> level;  // the first match's [1, 1000000]
+  std::optional<int> fps;    // [frames per second, 1 to 1000]
+  std::string content;       // FNV-1a 64 of levels.json then scene.json, 16 hex digits; empty: none
+  std::string build;         // the version that recorded it; empty: none
+  /// The file it was read from (for messages); empty for a script made in memory.
+  std::string source;
+
+  /// The content fingerprint as a record writes it.
+  static std::string ContentText(std::uint64_t fingerprint);
 
   /// The step in force at `frame` of scene load `match`, or nullptr before its first step.
   const InputStep* At(long frame, int match = 1) const;

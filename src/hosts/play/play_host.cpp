@@ -193,10 +193,10 @@ void PlayHost::PrepareFrame() {
   platform::Engine& e = engine();
   if (e.sceneLoads() == 0) return;
   // A scripted pointer keeps the screen it was written for, and the bot the screen it was
-  // tuned on (so it plays the match it plays headless); a person's pointer has the window's.
-  if (!scripted()) e.input().SetScreen(std::max(pointerWidth, 1), std::max(pointerHeight, 1));
-  if (platform::Camera* camera = e.render().mainCamera())
-    camera->aspect = static_cast<float>(width_) / static_cast<float>(height_);
+  // tuned on (so it plays the match it plays headless); a person's pointer reaches the game on
+  // the game frame's screen (see GameFramePointer). The camera keeps the content's aspect: the
+  // window only frames the drawing around it (look/view_frame.h).
+  if (!scripted()) e.input().SetScreen(session_.content().ui.screenWidth, session_.content().ui.screenHeight);
   e.render().debugLines.enabled = options_.gizmos;
 }
 
@@ -227,8 +227,15 @@ void PlayHost::BackToStart() {
 
 void PlayHost::StepLive(float seconds) {
   PrepareFrame();
-  engine().input().SetPointer(pointer_.TakeHeldForFrame(), pointer_.position());
+  engine().input().SetPointer(pointer_.TakeHeldForFrame(), GameFramePointer(pointer_.position()));
   session_.RunFrame(seconds);
+}
+
+// The reference screen of the HUD is the game frame's screen: a pointer goes there as the HUD
+// is placed in the window, so a finger on a control lands on it in the game's pixels too (a
+// record replays the tap), and a drag steers as the same drag in those pixels does headless.
+platform::Vec2 PlayHost::GameFramePointer(platform::Vec2 window) const {
+  return pointerCanvas_.ToReference(window) + platform::Vec2(canvas_.referenceWidth(), canvas_.referenceHeight()) * 0.5f;
 }
 
 void PlayHost::Draw() {

@@ -135,6 +135,8 @@ class PlayHost {
   // is over.
   bool StepScripted(bool asRun);
   void StepLive(float seconds);
+  // A pointer position in the window's pointer pixels on the game frame's screen [pixels].
+  platform::Vec2 GameFramePointer(platform::Vec2 window) const;
   void Draw();
   // Leaves the match for a fresh start screen, between frames.
   void BackToStart();

@@ -21,6 +21,8 @@ namespace {
 
 PlayOptions WithTrace(PlayOptions play, std::ostream* trace) {
   play.session.trace = trace;
+  // The page keeps the run's pointer, so window.brushclash.record() can hand over its record.
+  play.session.keepRecording = true;
   return play;
 }
 
@@ -221,6 +223,8 @@ std::vector<std::string> WebHost::warnings() const {
   if (!haptics_.warning().empty()) all.push_back(haptics_.warning());
   return all;
 }
+
+std::string WebHost::Record() { return play_.session().recording().ToText(); }
 
 std::string WebHost::TakeTrace() {
   std::string text = trace_.str();

@@ -71,6 +71,9 @@ class WebHost {
   /// Tells the page that the game cannot go on (`kind`: "webgl2" or "error"); the page shows
   /// `text` in place of the game.
   static void ReportProblem(const char* kind, const std::string& text);
+  /// The run played since the page opened as a record, the --record format (every match of it,
+  /// so it replays headless with --matches K).
+  std::string Record();
   /// The trace written since the last call (with `pageTrace`).
   std::string TakeTrace();
   /// Whether the sound is off (the sound button, M, or the choice on file).

@@ -78,6 +78,13 @@ EMSCRIPTEN_KEEPALIVE const char* brushclash_take_trace() {
   return taken.c_str();
 }
 
+/// The record of the run played so far, as --record writes it ("" before the game runs).
+EMSCRIPTEN_KEEPALIVE const char* brushclash_record() {
+  static std::string text;
+  text = host ? host->Record() : std::string();
+  return text.c_str();
+}
+
 /// The controls a tap presses now, with their boxes on the page, as a JSON list.
 EMSCRIPTEN_KEEPALIVE const char* brushclash_live_buttons() {
   static std::string text;

@@ -1,6 +1,7 @@
 #pragma once
-// A perspective camera looking along its object's forward axis (+z). The host sets the aspect
-// to its screen's; the core uses the frustum for visibility and the projections for pointing.
+// A perspective camera looking along its object's forward axis (+z). Its aspect is the scene's
+// own, whatever a window shows of it; the core uses the frustum for visibility and the
+// projections for pointing.
 #include <cstdint>
 
 #include "platform/core/component.h"
