@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -71,28 +72,60 @@ int RunSimulation(hosts::CommandLine& cl) {
   return 0;
 }
 
-// Opens the --trace file, if one is asked for, as the run's trace; false when it cannot be.
-bool OpenTrace(hosts::CommandLine& cl, std::ofstream& trace) {
-  if (cl.traceFile.empty()) return true;
-  trace.open(cl.traceFile, std::ios::trunc);
-  if (!trace) return false;
-  cl.options.trace = &trace;
-  return true;
-}
+// The --trace file, if one is asked for: checked before the run is set up, and emptied only
+// once the run's terms have been accepted, so a refused run leaves the file as it was.
+class TraceFile {
+ public:
+  explicit TraceFile(const std::string& path) : path_(path) {}
+  ~TraceFile() {
+    // A run refused before it began removes the file it made to check the place.
+    if (!begun_ && made_) {
+      stream_.close();
+      std::error_code ec;
+      std::filesystem::remove(path_, ec);
+    }
+  }
+  /// Whether the file can be written; the run's trace goes to it from now on.
+  bool Check(hosts::HeadlessOptions& options) {
+    if (path_.empty()) return true;
+    std::error_code ec;
+    made_ = !std::filesystem::exists(path_, ec);
+    stream_.open(path_, std::ios::app);
+    if (!stream_) return false;
+    options.trace = &stream_;
+    return true;
+  }
+  /// The run begins: what the file held goes.
+  bool Begin() {
+    begun_ = true;
+    if (path_.empty()) return true;
+    stream_.close();
+    stream_.open(path_, std::ios::trunc);
+    return static_cast<bool>(stream_);
+  }
+  /// Whether every line was written.
+  bool Written() const { return path_.empty() || static_cast<bool>(stream_); }
+
+ private:
+  std::string path_;
+  std::ofstream stream_;
+  bool made_ = false, begun_ = false;
+};
 
 int RunHeadless(hosts::CommandLine& cl) {
   // Read before any file of the run is written.
   hosts::LoadInputScript(cl);
-  std::ofstream trace;
-  if (!OpenTrace(cl, trace)) return Fail(cl.traceFile + ": cannot be written");
+  TraceFile trace(cl.traceFile);
+  if (!trace.Check(cl.options)) return Fail(cl.traceFile + ": cannot be written");
   // Ctrl-C or SIGTERM ends the run where it is, its trace and recording whole.
   hosts::StopSignal::Catch();
   cl.options.stopRequested = &hosts::StopSignal::Requested;
   hosts::HeadlessHost host(cl.options);
+  if (!trace.Begin()) return Fail(cl.traceFile + ": cannot be written");
   for (const std::string& w : host.warnings()) Warn(w);
   if (cl.level) host.StoreLevel(*cl.level);
   const int status = host.Run();
-  if (trace.is_open() && !trace) return Fail(cl.traceFile + ": writing the trace failed");
+  if (!trace.Written()) return Fail(cl.traceFile + ": writing the trace failed");
   if (const int signal = hosts::StopSignal::Which(); signal != 0) {
     std::cerr << "brushclash: stopped by signal " << signal << "; what was played is written\n";
     return 128 + signal;
@@ -115,8 +148,8 @@ int RunCheckTrace(const std::string& file) {
 int RunDesktop(hosts::CommandLine& cl) {
   // Read before any file of the run is written.
   hosts::LoadInputScript(cl);
-  std::ofstream trace;
-  if (!OpenTrace(cl, trace)) return Fail(cl.traceFile + ": cannot be written");
+  TraceFile trace(cl.traceFile);
+  if (!trace.Check(cl.options)) return Fail(cl.traceFile + ": cannot be written");
   hosts::DesktopOptions d;
   d.session = cl.options;
   d.screenshotFile = cl.screenshotFile;
@@ -127,11 +160,12 @@ int RunDesktop(hosts::CommandLine& cl) {
   std::string problem;
   if (!host.OpenWindow(&problem))
     return Fail("no window can be opened (" + problem + "); --headless plays without one");
+  if (!trace.Begin()) return Fail(cl.traceFile + ": cannot be written");
   for (const std::string& w : host.warnings()) Warn(w);
   if (cl.level) host.session().StoreLevel(*cl.level);
   const int status = host.Run();
   host.session().SaveRecording();
-  if (trace.is_open() && !trace) return Fail(cl.traceFile + ": writing the trace failed");
+  if (!trace.Written()) return Fail(cl.traceFile + ": writing the trace failed");
   return status;
 }
 

@@ -183,19 +183,32 @@ TEST(RecordReplayTest, ARecordRefusesAnotherMatch) {
                         {"another frame rate", {"--fps", "60"}, "--fps"},
                         {"another level", {"--level", "3"}, "--level"},
                         {"other content", {"--content", other.str()}, "$.content"}};
+  const auto text = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const std::string trace = (dir.path() / "refused.jsonl").string();
-    std::filesystem::remove(trace);
-    std::vector<std::string> args = {"--headless", "--input", recording, "--data-dir", (dir.path() / "b").string(),
-                                     "--trace", trace};
-    args.insert(args.end(), c.flags.begin(), c.flags.end());
-    const auto run = testing_support::RunGame(args);
-    EXPECT_EQ(run.status, 2);
-    ASSERT_EQ(run.errLines().size(), 1u) << run.err;
-    EXPECT_NE(run.err.find(recording), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
-    EXPECT_FALSE(std::filesystem::exists(trace) && std::filesystem::file_size(trace) > 0) << "nothing played";
+    // Nothing is played, and the trace file is left as it was: kept whole where there was one,
+    // not made where there was none.
+    for (const bool traceThere : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (traceThere ? ", over an earlier trace" : ", with no trace yet"));
+      const std::string trace = (dir.path() / "refused.jsonl").string();
+      std::filesystem::remove(trace);
+      const std::string earlier = "{\"earlier\": true}\n";
+      if (traceThere) std::ofstream(trace) << earlier;
+      std::vector<std::string> args = {"--headless", "--input", recording, "--data-dir",
+                                       (dir.path() / "b").string(), "--trace", trace};
+      args.insert(args.end(), c.flags.begin(), c.flags.end());
+      const auto run = testing_support::RunGame(args);
+      EXPECT_EQ(run.status, 2);
+      ASSERT_EQ(run.errLines().size(), 1u) << run.err;
+      EXPECT_NE(run.err.find(recording), std::string::npos) << run.err;
+      EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
+      if (traceThere)
+        EXPECT_EQ(text(trace), earlier);
+      else
+        EXPECT_FALSE(std::filesystem::exists(trace));
+    }
   }
   // The flags it names, given again, are no conflict.
   const auto same = testing_support::RunGame({"--headless", "--input", recording, "--seed", "4", "--level", "2", "--fps",

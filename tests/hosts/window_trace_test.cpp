@@ -95,14 +95,15 @@ int RivalsInScene(const platform::Engine& engine) {
 // the camera no longer sees its brush, well inside the 12 s played: a camera as wide as a
 // landscape window would keep it (and its pending attack) in the match.
 TEST_F(DesktopWindowTest, EveryWindowShapePlaysTheHeadlessMatch) {
-  const PlayedRun run{1, 5};
+  constexpr int kLevel = 1;
+  constexpr std::uint64_t kSeed = 5;
   constexpr double kCut = 12.0;
   std::string headless;
   int rivalsLeft = 0;
   {
     TempDir data;
     std::ostringstream trace;
-    hosts::HeadlessOptions o = AutopilotOptions(data, run, &trace);
+    hosts::HeadlessOptions o = testing_support::AutopilotMatchOptions(data, kLevel, kSeed, &trace);
     o.maxSeconds = kCut;
     hosts::HeadlessHost host(o);
     ASSERT_EQ(host.Run(), 0);
@@ -132,7 +133,7 @@ TEST_F(DesktopWindowTest, EveryWindowShapePlaysTheHeadlessMatch) {
     {
       TempDir data;
       hosts::DesktopOptions o;
-      o.session = AutopilotOptions(data, run, &windowTrace);
+      o.session = testing_support::AutopilotMatchOptions(data, kLevel, kSeed, &windowTrace);
       o.session.maxSeconds = kCut;
       o.windowWidth = shape.width;
       o.windowHeight = shape.height;

@@ -49,14 +49,21 @@ inline std::string Hex(std::uint64_t v) {
 
 /// Options that play `match` in `data` with the autopilot to its result screen, its trace going
 /// to `trace`; the match's level is stored in `data` for the host to start on.
-inline hosts::HeadlessOptions GoldenOptions(const TempDir& data, const GoldenMatch& match, std::ostream* trace) {
-  hosts::HeadlessOptions o = MatchOptions(data, match.seed, 60);
+/// One autopilot match of `level` from `seed` at 60 frames a second, to its result screen (or a
+/// minute of play), its trace written to `trace`.
+inline hosts::HeadlessOptions AutopilotMatchOptions(const TempDir& data, int level, std::uint64_t seed,
+                                                    std::ostream* trace) {
+  hosts::HeadlessOptions o = MatchOptions(data, seed, 60);
   o.keepTrace = false;
   o.trace = trace;
   o.autopilot = true;
   o.maxSeconds = 60;
-  platform::Settings(data.path()).SetInt("level", match.level);
+  platform::Settings(data.path()).SetInt("level", level);
   return o;
+}
+
+inline hosts::HeadlessOptions GoldenOptions(const TempDir& data, const GoldenMatch& match, std::ostream* trace) {
+  return AutopilotMatchOptions(data, match.level, match.seed, trace);
 }
 
 /// The test name of a golden match's case.
