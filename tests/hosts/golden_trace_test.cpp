@@ -67,10 +67,10 @@ TEST_P(GoldenTraceTest, TheMatchPlaysExactlyAsCommitted) {
 
 INSTANTIATE_TEST_SUITE_P(
     Matches, GoldenTraceTest,
-    ::testing::Values(GoldenCase{"Seed1Level1", 1, 1, 0x667d61c35cc53f0fULL},
+    ::testing::Values(GoldenCase{"Seed1Level1", 1, 1, 0x31ae1e0012d577a7ULL},
                       GoldenCase{"Seed2Level1", 2, 1, 0xb2460e57819c900eULL},
-                      GoldenCase{"Seed1Level12", 1, 12, 0x12026b1f7743e9ddULL},
-                      GoldenCase{"Seed2Level12", 2, 12, 0xd89c06624f988d01ULL}),
+                      GoldenCase{"Seed1Level12", 1, 12, 0xd31ab39a87b67133ULL},
+                      GoldenCase{"Seed2Level12", 2, 12, 0x5e0f52fa6093eb13ULL}),
     [](const ::testing::TestParamInfo<GoldenCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
