@@ -39,12 +39,35 @@ using bench::kRivalMaps;
 using bench::PaintedShare;
 using bench::ReadLoop;
 
-// The same sum as wide as the processor reads: the least any pass over the pixels costs.
+// The same sum as wide as the processor reads, asking for each cache line 4 KB ahead as the
+// classification does: the least any pass over the pixels costs.
 #if defined(__x86_64__)
+inline void PrefetchAhead(const Color32* at) {
+  _mm_prefetch(reinterpret_cast<const char*>(at) + 4096, _MM_HINT_T0);
+}
+
+__attribute__((target("avx512f"))) std::uint32_t ReadWideAvx512(std::span<const Color32> pixels) {
+  std::size_t i = 0;
+  __m512i a = _mm512_setzero_si512(), b = _mm512_setzero_si512();
+  for (; i + 32 <= pixels.size(); i += 32) {
+    PrefetchAhead(&pixels[i]);
+    PrefetchAhead(&pixels[i + 16]);
+    a = _mm512_add_epi32(a, _mm512_loadu_si512(&pixels[i]));
+    b = _mm512_add_epi32(b, _mm512_loadu_si512(&pixels[i + 16]));
+  }
+  std::uint32_t lanes[16];
+  const __m512i sum = _mm512_add_epi32(a, b);
+  std::memcpy(lanes, &sum, sizeof lanes);
+  std::uint32_t total = ReadLoop(pixels.subspan(i));
+  for (const std::uint32_t v : lanes) total += v;
+  return total;
+}
+
 __attribute__((target("avx2"))) std::uint32_t ReadWideAvx2(std::span<const Color32> pixels) {
   std::size_t i = 0;
   __m256i a = _mm256_setzero_si256(), b = _mm256_setzero_si256();
   for (; i + 16 <= pixels.size(); i += 16) {
+    PrefetchAhead(&pixels[i]);
     a = _mm256_add_epi32(a, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&pixels[i])));
     b = _mm256_add_epi32(b, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&pixels[i + 8])));
   }
@@ -74,7 +97,9 @@ std::uint32_t ReadWideSse2(std::span<const Color32> pixels) {
 
 std::uint32_t ReadWide(std::span<const Color32> pixels) {
 #if defined(__x86_64__)
+  static const bool hasAvx512 = __builtin_cpu_supports("avx512f");
   static const bool hasAvx2 = __builtin_cpu_supports("avx2");
+  if (hasAvx512) return ReadWideAvx512(pixels);
   return hasAvx2 ? ReadWideAvx2(pixels) : ReadWideSse2(pixels);
 #else
   return ReadLoop(pixels);
@@ -104,6 +129,16 @@ void BM_ClassifyPaint(benchmark::State& state) {
   SetBytes(state, floor);
 }
 
+// The path processors without AVX-512 take.
+void BM_ClassifyPaintAvx2(benchmark::State& state) {
+  const auto& floor = Floor(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        game::ClassifyPaintOn(game::PaintKernel::Avx2, floor, kPlayerMap, kRivalMaps));
+  }
+  SetBytes(state, floor);
+}
+
 // The path processors without AVX2 take.
 void BM_ClassifyPaintSse2(benchmark::State& state) {
   const auto& floor = Floor(static_cast<int>(state.range(0)));
@@ -128,6 +163,7 @@ void BM_ReadLoop(benchmark::State& state) {
 
 BENCHMARK(BM_ClassifyPaintReference)->Arg(512)->Arg(1024)->Arg(2048);
 BENCHMARK(BM_ClassifyPaint)->Arg(512)->Arg(1024)->Arg(2048);
+BENCHMARK(BM_ClassifyPaintAvx2)->Arg(512)->Arg(1024)->Arg(2048);
 BENCHMARK(BM_ClassifyPaintSse2)->Arg(512)->Arg(1024)->Arg(2048);
 BENCHMARK(BM_ReadWide)->Arg(512)->Arg(1024)->Arg(2048);
 BENCHMARK(BM_ReadLoop)->Arg(512)->Arg(1024)->Arg(2048);
@@ -161,8 +197,8 @@ class RecordingReporter : public benchmark::ConsoleReporter {
 };
 
 void PrintRatios(const RecordingReporter& reporter) {
-  std::printf("\n%-5s %7s %13s %10s %10s %10s %10s %10s %10s\n", "size", "painted",
-              "reference_ns", "fast_ns", "sse2_ns", "read_ns", "loop_ns", "fast/read",
+  std::printf("\n%-5s %7s %13s %10s %10s %10s %10s %10s %10s %10s\n", "size", "painted",
+              "reference_ns", "fast_ns", "avx2_ns", "sse2_ns", "read_ns", "loop_ns", "fast/read",
               "fast/loop");
   for (const int size : kFloorSizes) {
     const std::string arg = "/" + std::to_string(size);
@@ -173,9 +209,10 @@ void PrintRatios(const RecordingReporter& reporter) {
     const double fast = find("BM_ClassifyPaint");
     const double read = find("BM_ReadWide");
     const double loop = find("BM_ReadLoop");
-    std::printf("%-5d %6.1f%% %13.0f %10.0f %10.0f %10.0f %10.0f %10.2f %10.2f\n", size,
+    std::printf("%-5d %6.1f%% %13.0f %10.0f %10.0f %10.0f %10.0f %10.0f %10.2f %10.2f\n", size,
                 100.0 * PaintedShare(Floor(size)), find("BM_ClassifyPaintReference"), fast,
-                find("BM_ClassifyPaintSse2"), read, loop, fast / read, fast / loop);
+                find("BM_ClassifyPaintAvx2"), find("BM_ClassifyPaintSse2"), read, loop,
+                fast / read, fast / loop);
   }
 }
 

@@ -10,7 +10,9 @@ namespace game::ragdoll {
 void Release(const std::vector<platform::Body*>& limbs) {
   for (platform::Body* limb : limbs) {
     limb->SetKinematic(false);
-    limb->object().GetComponent<platform::Collider>()->SetTrigger(false);
+    platform::Collider& collider = *limb->object().GetComponent<platform::Collider>();
+    collider.SetTrigger(false);
+    collider.SetEnabled(true);
   }
 }
 

@@ -11,7 +11,7 @@ class Object;
 namespace game::ragdoll {
 
 /// Lets the limbs fall: each body, in list order, becomes physics-driven and the collider on its
-/// object solid.
+/// object solid and switched on.
 void Release(const std::vector<platform::Body*>& limbs);
 
 /// A part comes loose: it moves to the knocked-out layer and gets a body of its own, with the

@@ -68,9 +68,10 @@ platform::ParticleSystem& AddSpray(Engine& e, Object& parent, const char* name, 
   return o.AddComponent<platform::ParticleSystem>(s);
 }
 
-// A limb swings on the character while alive (kinematic, a trigger) and hangs from the body by
-// a joint once the character is knocked out. Limbs are gear, not the painter's own layer: only a
-// rival's front may knock the player out, and an arm brushing a rival's body is no hit.
+// A limb swings on the character while alive (kinematic) and hangs from the body by a joint
+// once the character is knocked out. Limbs are gear, not the painter's own layer: only a rival's
+// front may knock the player out, and an arm brushing a rival's body is no hit. While alive a
+// limb touches nothing that cares, so its collider (a trigger) waits switched off until the fall.
 Object& AddLimb(Engine& e, Object& parent, Body& torso, const char* name, Vec3 at, float length,
                 float radius, std::vector<Body*>& ragdoll) {
   Object& limb = Child(e, parent, name, at, layers::kGear);
@@ -82,6 +83,7 @@ Object& AddLimb(Engine& e, Object& parent, Body& torso, const char* name, Vec3 a
   Body& body = limb.AddComponent<Body>(s);
   auto& collider = limb.AddComponent<platform::CapsuleCollider>(radius, length, 1, Vec3(0, -length / 2, 0));
   collider.SetTrigger(true);
+  collider.SetEnabled(false);
   platform::Joint::Settings j;
   j.connectedBody = &torso;
   j.twistAxis = Vec3(0, -1, 0);

@@ -68,6 +68,14 @@ void CountKeysPortable(std::span<const Color32> pixels, const Contenders& conten
 }
 
 #if defined(__x86_64__)
+// Asks for the cache line 4 KB past `at`: the wide paths compute for long enough between loads
+// that the processor's own prefetching falls behind, and the floor is read at memory speed only
+// with the lines on their way in time.
+inline void Prefetch(const void* at) {
+  constexpr std::size_t kAhead = 4096;
+  _mm_prefetch(static_cast<const char*>(at) + kAhead, _MM_HINT_T0);
+}
+
 // Every x86-64 processor has SSE2. Each step keys eight pixels into 16-bit lanes and compares them
 // with every contender; a lane counter gains at most 1 per step, so the counters are emptied into
 // the totals before they can wrap. Returns the pixels left over.
@@ -142,6 +150,8 @@ struct NibbleTables {
 [[BRUSHCLASH_AVX2, gnu::always_inline]] inline void SplitRedBlue(const Color32* p, __m256i& red,
                                                                  __m256i& blue) {
   const auto* v = reinterpret_cast<const __m256i*>(p);
+  Prefetch(v);
+  Prefetch(v + 2);
   const __m256i evenBytes = _mm256_set1_epi32(0x00FF00FF);
   // [ra rb ba bb]: red and blue of a stay, b's move up one byte (green and alpha drop out).
   const __m256i ab = _mm256_or_si256(_mm256_and_si256(_mm256_loadu_si256(v), evenBytes),
@@ -230,9 +240,139 @@ struct NibbleTables {
 
 #undef BRUSHCLASH_AVX2
 
+// The AVX-512 path: the AVX2 path's lookups, sixty-four pixels a step, with a byte permute that
+// picks red and blue out of the pixels in one instruction (VBMI) and three-input logic for the
+// adders. Compiled for it whatever the build targets, and taken only where it runs.
+#define BRUSHCLASH_AVX512 gnu::target("avx512f,avx512bw,avx512vbmi,popcnt")
+
+// One register of tables: its two lower 128-bit lanes look up red, its two upper ones blue, since
+// each lane looks up within itself.
+struct WideNibbleTables {
+  __m512i low, high;
+};
+
+[[BRUSHCLASH_AVX512]] WideNibbleTables BuildWideNibbleTables(const Contenders& contenders) {
+  alignas(64) std::uint8_t table[2][64] = {};
+  for (std::size_t slot = 0; slot < contenders.count; ++slot) {
+    const auto bit = static_cast<std::uint8_t>(1u << slot);
+    const unsigned red = contenders.key[slot] & 0xFFu, blue = contenders.key[slot] >> 8;
+    for (const unsigned lane : {0u, 16u, 32u, 48u}) {
+      const unsigned channel = lane < 32u ? red : blue;
+      table[0][lane + (channel & 0xFu)] |= bit;
+      table[1][lane + (channel >> 4)] |= bit;
+    }
+  }
+  return {_mm512_load_si512(table[0]), _mm512_load_si512(table[1])};
+}
+
+// The contender bits of each byte's low and high four bits, ANDed, each lane by its own table.
+[[BRUSHCLASH_AVX512, gnu::always_inline]] inline __m512i WideByNibbles(const WideNibbleTables& t,
+                                                                       __m512i bytes) {
+  const __m512i nibble = _mm512_set1_epi8(0x0F);
+  return _mm512_and_si512(
+      _mm512_shuffle_epi8(t.low, _mm512_and_si512(bytes, nibble)),
+      _mm512_shuffle_epi8(t.high, _mm512_and_si512(_mm512_srli_epi16(bytes, 4), nibble)));
+}
+
+// The owner bits of sixty-four pixels, one byte each. The permute takes the red bytes of
+// thirty-two pixels (two loads) into the lower half and their blue bytes into the upper half, where
+// the tables look them up; the two halves of two such registers are then lined up and ANDed.
+[[BRUSHCLASH_AVX512, gnu::always_inline]] inline __m512i WideOwnerBits(const WideNibbleTables& t,
+                                                                       __m512i redThenBlue,
+                                                                       const Color32* p) {
+  const auto* v = reinterpret_cast<const __m512i*>(p);
+  for (int line = 0; line < 4; ++line) Prefetch(v + line);
+  const __m512i first = WideByNibbles(
+      t, _mm512_permutex2var_epi8(_mm512_loadu_si512(v), redThenBlue, _mm512_loadu_si512(v + 1)));
+  const __m512i second = WideByNibbles(
+      t, _mm512_permutex2var_epi8(_mm512_loadu_si512(v + 2), redThenBlue, _mm512_loadu_si512(v + 3)));
+  // The lower halves of both (the reds), then the upper halves of both (the blues), by quadword.
+  const __m512i lowerHalves = _mm512_setr_epi64(0, 1, 2, 3, 8, 9, 10, 11);
+  const __m512i upperHalves = _mm512_setr_epi64(4, 5, 6, 7, 12, 13, 14, 15);
+  const __m512i red = _mm512_permutex2var_epi64(first, lowerHalves, second);
+  const __m512i blue = _mm512_permutex2var_epi64(first, upperHalves, second);
+  return _mm512_and_si512(red, blue);
+}
+
+// a + b + c = 2 * high + low, bit by bit: the majority and the odd parity of the three.
+[[BRUSHCLASH_AVX512, gnu::always_inline]] inline void WideCarrySave(__m512i& high, __m512i& low,
+                                                                    __m512i a, __m512i b,
+                                                                    __m512i c) {
+  high = _mm512_ternarylogic_epi64(a, b, c, 0xE8);
+  low = _mm512_ternarylogic_epi64(a, b, c, 0x96);
+}
+
+// Eight steps from p into ones, twos and fours; returns the eights carried out.
+[[BRUSHCLASH_AVX512, gnu::always_inline]] inline __m512i WideAddEightSteps(
+    const WideNibbleTables& t, __m512i redThenBlue, const Color32* p, __m512i& ones,
+    __m512i& twos, __m512i& fours) {
+  constexpr std::size_t kStep = 64;
+  __m512i owner[8];
+  for (std::size_t i = 0; i < 8; ++i) owner[i] = WideOwnerBits(t, redThenBlue, p + i * kStep);
+  __m512i twosA, twosB, foursA, foursB, eights;
+  WideCarrySave(twosA, ones, ones, owner[0], owner[1]);
+  WideCarrySave(twosB, ones, ones, owner[2], owner[3]);
+  WideCarrySave(foursA, twos, twos, twosA, twosB);
+  WideCarrySave(twosA, ones, ones, owner[4], owner[5]);
+  WideCarrySave(twosB, ones, ones, owner[6], owner[7]);
+  WideCarrySave(foursB, twos, twos, twosA, twosB);
+  WideCarrySave(eights, fours, fours, foursA, foursB);
+  return eights;
+}
+
+// counts[i] += weight * (bytes of `bits` with bit i set), for every bit i.
+[[BRUSHCLASH_AVX512]] void WideCountBitPositions(__m512i bits, std::uint64_t weight,
+                                                 Counts& counts) {
+  for (int bit = 0; bit < 8; ++bit) {
+    const __mmask64 set = _mm512_test_epi8_mask(bits, _mm512_set1_epi8(static_cast<char>(1 << bit)));
+    counts[static_cast<std::size_t>(bit)] +=
+        weight * static_cast<std::uint64_t>(__builtin_popcountll(set));
+  }
+}
+
+// Returns the pixels left over (fewer than one block of sixteen steps).
+[[BRUSHCLASH_AVX512]] std::span<const Color32> CountLookupAvx512(std::span<const Color32> pixels,
+                                                                 const Contenders& contenders,
+                                                                 Counts& counts) {
+  constexpr std::size_t kPixelsPerBlock = 16 * 64;
+  alignas(64) std::uint8_t pick[64];
+  for (unsigned i = 0; i < 32; ++i) {
+    // Byte 4i of the two loads is pixel i's red (bit 6 chooses the second load), 4i + 2 its blue.
+    pick[i] = static_cast<std::uint8_t>(4 * i);
+    pick[32 + i] = static_cast<std::uint8_t>(4 * i + 2);
+  }
+  const __m512i redThenBlue = _mm512_load_si512(pick);
+  const WideNibbleTables tables = BuildWideNibbleTables(contenders);
+  __m512i ones = _mm512_setzero_si512(), twos = ones, fours = ones, eights = ones;
+  const Color32* p = pixels.data();
+  for (std::size_t block = pixels.size() / kPixelsPerBlock; block > 0;
+       --block, p += kPixelsPerBlock) {
+    const __m512i eightsA = WideAddEightSteps(tables, redThenBlue, p, ones, twos, fours);
+    const __m512i eightsB =
+        WideAddEightSteps(tables, redThenBlue, p + kPixelsPerBlock / 2, ones, twos, fours);
+    __m512i sixteens;
+    WideCarrySave(sixteens, eights, eights, eightsA, eightsB);
+    WideCountBitPositions(sixteens, 16, counts);
+  }
+  WideCountBitPositions(eights, 8, counts);
+  WideCountBitPositions(fours, 4, counts);
+  WideCountBitPositions(twos, 2, counts);
+  WideCountBitPositions(ones, 1, counts);
+  return pixels.subspan(static_cast<std::size_t>(p - pixels.data()));
+}
+
+#undef BRUSHCLASH_AVX512
+
 // Checked once; libgcc also checks that the operating system saves the wide registers.
 bool HasAvx2() {
   static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+  return has;
+}
+
+bool HasAvx512() {
+  static const bool has = HasAvx2() && __builtin_cpu_supports("avx512f") &&
+                          __builtin_cpu_supports("avx512bw") &&
+                          __builtin_cpu_supports("avx512vbmi");
   return has;
 }
 #endif
@@ -283,7 +423,9 @@ void CountKeys(PaintKernel kernel, std::span<const Color32> pixels, const Conten
                Counts& counts) {
   const auto slots = std::make_index_sequence<N>{};
 #if defined(__x86_64__)
-  if (kernel == PaintKernel::Avx2) pixels = CountLookupAvx2(pixels, contenders, counts);
+  if (kernel == PaintKernel::Avx512) pixels = CountLookupAvx512(pixels, contenders, counts);
+  if (kernel == PaintKernel::Avx512 || kernel == PaintKernel::Avx2)
+    pixels = CountLookupAvx2(pixels, contenders, counts);
   if (kernel != PaintKernel::Portable) pixels = CountKeysSse2(pixels, contenders, counts, slots);
 #elif defined(__wasm_simd128__)
   if (kernel == PaintKernel::WasmSimd128) pixels = CountKeysSimd128(pixels, contenders, counts, slots);
@@ -325,6 +467,7 @@ PaintTally ClassifyPaintReference(std::span<const Color32> pixels, Color32 playe
 
 PaintKernel WidestPaintKernel() {
 #if defined(__x86_64__)
+  if (HasAvx512()) return PaintKernel::Avx512;
   return HasAvx2() ? PaintKernel::Avx2 : PaintKernel::Sse2;
 #elif defined(__wasm_simd128__)
   return PaintKernel::WasmSimd128;
@@ -339,6 +482,7 @@ bool RunsPaintKernel(PaintKernel kernel) {
 #if defined(__x86_64__)
     case PaintKernel::Sse2: return true;
     case PaintKernel::Avx2: return HasAvx2();
+    case PaintKernel::Avx512: return HasAvx512();
 #elif defined(__wasm_simd128__)
     case PaintKernel::WasmSimd128: return true;
 #endif

@@ -30,10 +30,10 @@ PaintTally ClassifyPaintReference(std::span<const platform::Color32> pixels,
 PaintTally ClassifyPaint(std::span<const platform::Color32> pixels, platform::Color32 playerMap,
                          std::span<const platform::Color32> rivalMaps);
 
-/// The instruction paths of ClassifyPaint; all give the same counts. x86-64 has Portable, Sse2
-/// and Avx2, narrowest first; WebAssembly has Portable and WasmSimd128 (128-bit SIMD, which
-/// every current browser runs).
-enum class PaintKernel { Portable, Sse2, Avx2, WasmSimd128 };
+/// The instruction paths of ClassifyPaint; all give the same counts. x86-64 has Portable, Sse2,
+/// Avx2 and Avx512 (with the byte permutes of VBMI), narrowest first; WebAssembly has Portable
+/// and WasmSimd128 (128-bit SIMD, which every current browser runs).
+enum class PaintKernel { Portable, Sse2, Avx2, Avx512, WasmSimd128 };
 
 /// The widest path this processor runs; the one ClassifyPaint takes.
 PaintKernel WidestPaintKernel();

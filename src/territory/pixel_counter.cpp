@@ -114,7 +114,7 @@ void PixelCounter::ClassifyPixels() {
 
   const std::size_t pixels = std::min(colors.size(), static_cast<std::size_t>(length));
   const PaintTally tally =
-      ClassifyPaint(std::span<const Color32>(colors.data(), pixels), currentLevel->mainMapColor, rivalMaps);
+      ClassifyPaint(colors.first(pixels), currentLevel->mainMapColor, rivalMaps);
   playerCount = tally.player;
   for (std::size_t k = 0; k < examined; ++k) rivalCounters[k]->count = tally.rivals[k];
 }

@@ -2,6 +2,7 @@
 // Measures the floor every two seconds of a match: reads the painted texture back, attributes
 // each pixel to a painter by map colour, orders the standings and publishes them.
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,9 @@ class PixelCounter : public platform::Component {
   int textureWidth = 256;
   int textureHeight = 256;
   std::unique_ptr<platform::Texture2D> readbackTexture;
-  std::vector<platform::Color32> colors;
+  /// The read-back's texels, as the last cycle loaded them: a view of readbackTexture, not a
+  /// second copy of the floor.
+  std::span<const platform::Color32> colors;
   std::vector<EnemyCounterRef> rivalCounters;
   float playerCount = 0.0f;
   const Level* currentLevel = nullptr;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/engine.h"
+#include "platform/paint/capsule_fill.h"
 #include "platform/paint/color_reader.h"
 #include "platform/paint/paint_decal.h"
 #include "platform/paint/paint_kit.h"
@@ -308,6 +309,48 @@ TEST_F(PaintScene, ALaterDecalOverwritesAnEarlierOneInTheSameFrame) {
   EXPECT_EQ(ColorAt({-0.7f, 0, 0}), kBlue);
   EXPECT_EQ(ColorAt({0.4f, 0, 0}), kOrange) << "where both paint, the second wins";
   EXPECT_EQ(ColorAt({1.5f, 0, 0}), kOrange);
+}
+
+// A stroke goes on from the disc its last capsule ended on, which it leaves as it is while
+// nothing has painted over it since: decals crossing each other's ends, one standing still in
+// another's path, and a write to the surface from outside the kit between two frames must all
+// leave exactly the floor that painting every whole capsule again leaves.
+TEST_F(PaintScene, StrokesThatCrossEachOtherLeaveExactlyTheFloorOfEveryWholeCapsule) {
+  struct Walk {
+    PaintDecal* decal;
+    Vec2 from, step;
+  };
+  std::vector<Walk> walks;
+  Load([&walks](Engine& e) {
+    walks.push_back({&AddDecal(e, "East", {-3, 0, 0}, kBlue, 0.6f), {-3, 0}, {0.15f, 0.01f}});
+    walks.push_back({&AddDecal(e, "North", {0, 0, -3}, kOrange, 0.5f), {0, -3}, {0.0f, 0.16f}});
+    walks.push_back({&AddDecal(e, "Still", {1, 0, 1}, Color32{9, 9, 9, 255}, 0.7f), {1, 1}, {0, 0}});
+    walks.push_back({&AddDecal(e, "West", {3, 0, 1.1f}, kBlue, 0.6f), {3, 1.1f}, {-0.2f, 0.0f}});
+  });
+  paintable_->SetEnabled(true);
+  const platform::FloorArea area = *paintable_->Area();
+  RenderTexture reference(Surface().width(), Surface().height(), kFloor);
+  std::vector<Vec2> last(walks.size());
+  for (int frame = 0; frame < 40; ++frame) {
+    for (std::size_t i = 0; i < walks.size(); ++i) {
+      Walk& w = walks[i];
+      const Vec2 here = w.from + w.step * static_cast<float>(frame);
+      w.decal->object().transform().localPosition = Vec3(here.x, 0.0f, here.y);
+      platform::FillCapsule(reference, area, frame == 0 ? here : last[i], here, w.decal->radius,
+                            w.decal->color32());
+      last[i] = here;
+    }
+    engine_.RunFrame(kFrame);
+    ASSERT_TRUE(Surface().pixels() == reference.pixels()) << "frame " << frame;
+    if (frame == 36) {
+      // With every other decal past it, the floor is cleared from outside the kit: the still
+      // decal's next stamp must fill its disc again.
+      for (RenderTexture* surface : {&Surface(), &reference}) {
+        surface->Clear(kFloor);
+      }
+    }
+  }
+  EXPECT_GT(CountOf(Surface(), kOrange), 0u);
 }
 
 struct PauseCase {

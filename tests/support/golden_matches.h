@@ -25,10 +25,10 @@ struct GoldenMatch {
 };
 
 inline constexpr GoldenMatch kGoldenMatches[] = {
-    {"Seed1Level1", 1, 1, 0xe21aa02f29c8f907ULL},
+    {"Seed1Level1", 1, 1, 0x38fe41499e1ee579ULL},
     {"Seed2Level1", 2, 1, 0xd3e2a1f7ac023168ULL},
-    {"Seed1Level12", 1, 12, 0x0251acd571975ec7ULL},
-    {"Seed2Level12", 2, 12, 0xcf2af4028168fc2cULL},
+    {"Seed1Level12", 1, 12, 0x9edf6849294a083bULL},
+    {"Seed2Level12", 2, 12, 0xda07674b84c12293ULL},
 };
 
 /// 64-bit FNV-1a: small, and the same on every machine.

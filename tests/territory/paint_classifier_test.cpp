@@ -20,7 +20,8 @@ using game::PaintTally;
 using platform::Color32;
 
 constexpr PaintKernel kEveryPath[] = {PaintKernel::Portable, PaintKernel::Sse2,
-                                      PaintKernel::Avx2, PaintKernel::WasmSimd128};
+                                      PaintKernel::Avx2, PaintKernel::Avx512,
+                                      PaintKernel::WasmSimd128};
 
 constexpr Color32 kBareFloor{200, 200, 200, 255};
 constexpr Color32 kPlayer{230, 12, 40, 255};

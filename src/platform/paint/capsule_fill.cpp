@@ -91,10 +91,19 @@ void FillSpan(Color32* first, std::size_t count, Color32 color) {
   for (; i < count; ++i) first[i] = color;
 }
 
-}  // namespace
+// One row of the capsule: the texels [first, last], less those of the start disc [skipFirst,
+// skipLast] where it is left alone (an empty disc row has skipFirst > skipLast).
+void FillRow(Color32* row, int first, int last, int skipFirst, int skipLast, Color32 color) {
+  if (skipFirst > skipLast || skipLast < first || skipFirst > last) {
+    FillSpan(row + first, static_cast<std::size_t>(last - first + 1), color);
+    return;
+  }
+  if (first < skipFirst) FillSpan(row + first, static_cast<std::size_t>(skipFirst - first), color);
+  if (skipLast < last) FillSpan(row + skipLast + 1, static_cast<std::size_t>(last - skipLast), color);
+}
 
-void FillCapsule(RenderTexture& surface, const FloorArea& area, Vec2 from, Vec2 to, float radius,
-                 Color32 color) {
+void Fill(RenderTexture& surface, const FloorArea& area, Vec2 from, Vec2 to, float radius,
+          Color32 color, bool startDiscPainted) {
   if (!(radius > 0.0f) || !area.valid()) return;
   const float kx = area.texelsPerUnitX(), kz = area.texelsPerUnitZ();
   int rowFirst, rowLast;
@@ -118,6 +127,14 @@ void FillCapsule(RenderTexture& surface, const FloorArea& area, Vec2 from, Vec2 
     const float z = area.minZ + (static_cast<float>(row) + 0.5f) / kz;
     Span span;
     JoinDisc(from, z, s.radius2, &span);
+    // The start disc's texels on this row, the same ones the last capsule's end disc took.
+    int skipFirst = 0, skipLast = -1;
+    if (startDiscPainted && !span.empty() &&
+        !CentresWithin((span.lo - area.minX) * kx, (span.hi - area.minX) * kx, width, &skipFirst,
+                       &skipLast)) {
+      skipFirst = 0;
+      skipLast = -1;
+    }
     if (moving) {
       JoinDisc(to, z, s.radius2, &span);
       JoinBand(s, z, &span);
@@ -127,10 +144,22 @@ void FillCapsule(RenderTexture& surface, const FloorArea& area, Vec2 from, Vec2 
     if (!CentresWithin((span.lo - area.minX) * kx, (span.hi - area.minX) * kx, width, &first,
                        &last))
       continue;
-    FillSpan(pixels.data() + static_cast<std::size_t>(row) * width + first,
-             static_cast<std::size_t>(last - first + 1), color);
+    FillRow(pixels.data() + static_cast<std::size_t>(row) * width, first, last, skipFirst,
+            skipLast, color);
   }
   surface.MarkRowsChanged(rowFirst, rowLast + 1);
+}
+
+}  // namespace
+
+void FillCapsule(RenderTexture& surface, const FloorArea& area, Vec2 from, Vec2 to, float radius,
+                 Color32 color) {
+  Fill(surface, area, from, to, radius, color, false);
+}
+
+void ExtendCapsule(RenderTexture& surface, const FloorArea& area, Vec2 from, Vec2 to, float radius,
+                   Color32 color) {
+  Fill(surface, area, from, to, radius, color, true);
 }
 
 }  // namespace platform

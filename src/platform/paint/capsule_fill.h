@@ -14,4 +14,10 @@ class RenderTexture;
 void FillCapsule(RenderTexture& surface, const FloorArea& area, Vec2 from, Vec2 to, float radius,
                  Color32 color);
 
+/// The same capsule on a surface whose disc of `radius` around `from` holds `color` already (the
+/// end of the stroke's last capsule, untouched since): the texels of that disc are not written
+/// again, and the surface ends up exactly as FillCapsule leaves it.
+void ExtendCapsule(RenderTexture& surface, const FloorArea& area, Vec2 from, Vec2 to, float radius,
+                   Color32 color);
+
 }  // namespace platform

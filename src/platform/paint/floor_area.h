@@ -21,6 +21,8 @@ struct FloorArea {
   float texelsPerUnitZ() const { return static_cast<float>(height) / sizeZ; }
   /// The texel under world point `world` (its y is ignored); false off the floor.
   bool WorldToTexel(Vec3 world, int* x, int* y) const;
+
+  friend bool operator==(const FloorArea&, const FloorArea&) = default;
 };
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/paint/paint_kit.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "platform/core/object.h"
@@ -28,7 +29,11 @@ void PaintKit::Add(PaintableTexture& floor) { floors_.push_back(&floor); }
 
 void PaintKit::Remove(PaintableTexture& floor) { std::erase(floors_, &floor); }
 
-void PaintKit::Add(PaintDecal& decal) { strokes_.push_back(Stroke{&decal}); }
+void PaintKit::Add(PaintDecal& decal) {
+  Stroke stroke;
+  stroke.decal = &decal;
+  strokes_.push_back(stroke);
+}
 
 void PaintKit::Remove(PaintDecal& decal) {
   std::erase_if(strokes_, [&](const Stroke& s) { return s.decal == &decal; });
@@ -72,19 +77,60 @@ void PaintKit::EndStrokes() {
   for (Stroke& s : strokes_) s.drawing = false;
 }
 
+namespace {
+// The texels a disc of `radius` around `centre` may cover, a texel wider all round.
+void DiscTexels(const FloorArea& area, Vec2 centre, float radius, int* x0, int* x1, int* y0,
+                int* y1) {
+  const float kx = area.texelsPerUnitX(), kz = area.texelsPerUnitZ();
+  *x0 = static_cast<int>(std::floor((centre.x - radius - area.minX) * kx)) - 1;
+  *x1 = static_cast<int>(std::ceil((centre.x + radius - area.minX) * kx)) + 1;
+  *y0 = static_cast<int>(std::floor((centre.y - radius - area.minZ) * kz)) - 1;
+  *y1 = static_cast<int>(std::ceil((centre.y + radius - area.minZ) * kz)) + 1;
+}
+}  // namespace
+
 void PaintKit::StampDecals(RenderTexture& surface, const FloorArea& area) {
+  if (&surface != stampedSurface_ || surface.revision() != stampedRevision_)
+    for (Stroke& s : strokes_) s.endIntact = false;
   for (Stroke& s : strokes_) {
     if (!s.decal->IsActiveAndEnabled()) {
       // Reactivated later, it starts a new stroke where it then stands.
       s.drawing = false;
       continue;
     }
-    const Vec2 here = OnFloor(*s.decal);
-    const Vec2 from = s.drawing ? s.last : here;
-    FillCapsule(surface, area, from, here, s.decal->radius, s.decal->color32());
-    s.last = here;
-    s.drawing = true;
+    Stamp(s, surface, area, OnFloor(*s.decal));
   }
+  stampedSurface_ = &surface;
+  stampedRevision_ = surface.revision();
+}
+
+void PaintKit::Stamp(Stroke& s, RenderTexture& surface, const FloorArea& area, Vec2 here) {
+  const float radius = s.decal->radius;
+  const Color32 color = s.decal->color32();
+  const Vec2 from = s.drawing ? s.last : here;
+  const bool startPainted = s.drawing && s.endIntact && radius == s.lastRadius &&
+                            color == s.lastColor && area == s.lastArea;
+  if (startPainted)
+    ExtendCapsule(surface, area, from, here, radius, color);
+  else
+    FillCapsule(surface, area, from, here, radius, color);
+  // The capsule covers both its end discs' boxes and what lies between.
+  int fromX0, fromX1, fromY0, fromY1;
+  DiscTexels(area, from, radius, &fromX0, &fromX1, &fromY0, &fromY1);
+  DiscTexels(area, here, radius, &s.endX0, &s.endX1, &s.endY0, &s.endY1);
+  const int x0 = std::min(fromX0, s.endX0), x1 = std::max(fromX1, s.endX1);
+  const int y0 = std::min(fromY0, s.endY0), y1 = std::max(fromY1, s.endY1);
+  for (Stroke& other : strokes_) {
+    if (&other == &s || !other.endIntact) continue;
+    if (x0 <= other.endX1 && other.endX0 <= x1 && y0 <= other.endY1 && other.endY0 <= y1)
+      other.endIntact = false;
+  }
+  s.endIntact = true;
+  s.lastRadius = radius;
+  s.lastColor = color;
+  s.lastArea = area;
+  s.last = here;
+  s.drawing = true;
 }
 
 void PaintKit::NotifyReaders(const RenderTexture& surface, const FloorArea& area) {

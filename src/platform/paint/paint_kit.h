@@ -2,9 +2,12 @@
 // The painting kit of the loaded scene: the floor's paintable texture, the decals that paint
 // it and the colour readers that sample it. Once per frame the decals stamp in scene order (a
 // later one overwrites an earlier one), then the readers sample and notify in scene order.
+#include <cstdint>
 #include <vector>
 
 #include "platform/core/math.h"
+#include "platform/paint/floor_area.h"
+#include "platform/render/color.h"
 
 namespace platform {
 
@@ -45,11 +48,20 @@ class PaintKit {
     PaintDecal* decal = nullptr;
     Vec2 last{0.0f};
     bool drawing = false;
+    // The disc the last capsule ended on still holds its colour: no stamp since reached it and
+    // nothing else wrote the surface. The next capsule starts on it and need not paint it again.
+    bool endIntact = false;
+    float lastRadius = 0.0f;
+    Color32 lastColor{};
+    FloorArea lastArea;
+    // The texels that disc may cover, as [x0, x1] × [y0, y1], a texel wider all round.
+    int endX0 = 0, endX1 = -1, endY0 = 0, endY1 = -1;
   };
 
   PaintableTexture* PaintingFloor() const;
   void EndStrokes();
   void StampDecals(RenderTexture& surface, const FloorArea& area);
+  void Stamp(Stroke& stroke, RenderTexture& surface, const FloorArea& area, Vec2 here);
   void NotifyReaders(const RenderTexture& surface, const FloorArea& area);
 
   Engine& engine_;
@@ -59,6 +71,10 @@ class PaintKit {
   // The floor surface the strokes were painted on; a new one ends them all.
   const PaintableTexture* strokeFloor_ = nullptr;
   int strokeGeneration_ = 0;
+  // The surface and its revision as the last stamp left them: any other change to the surface
+  // since may have reached the strokes' end discs.
+  const RenderTexture* stampedSurface_ = nullptr;
+  std::uint64_t stampedRevision_ = 0;
 };
 
 }  // namespace platform

@@ -98,6 +98,14 @@ struct PhysicsWorld::Simulation {
     Child,
   };
 
+  // A Bullet object's bound as queries last worked it out; a pose or shape taken over since makes
+  // it stale.
+  struct QueryBound {
+    btVector3 lo{0, 0, 0};
+    btVector3 hi{0, 0, 0};
+    bool fresh = false;
+  };
+
   // The volume a collider has in the world, scale applied.
   struct ShapeKey {
     ColliderShape::Kind kind = ColliderShape::Kind::Box;
@@ -115,14 +123,18 @@ struct PhysicsWorld::Simulation {
     ShapeKey key;
     std::unique_ptr<btCollisionObject> standalone;
     bool standaloneInWorld = false;
+    QueryBound bound;
     // What the Bullet world holds now; compared with what the scene asks for at each refresh.
     Placement placement = Placement::None;
     BodyRecord* body = nullptr;
     int layer = 0;
     bool trigger = false;
-    // The pose version and centre the Bullet world last took.
+    // The pose version and centre the Bullet world last took, and those its bound was last
+    // looked at for.
     std::uint64_t syncedVersion = 0;
     Vec3 syncedCentre{0.0f};
+    std::uint64_t boundVersion = 0;
+    Vec3 boundCentre{0.0f};
     // The collider's object in the pose table.
     int node = -1;
     // attachedBody() and its record, as last looked up (see Lookups).
@@ -137,6 +149,12 @@ struct PhysicsWorld::Simulation {
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btRigidBody> rigid;
     bool inWorld = false;
+    QueryBound bound;
+    // The local placement the last step wrote to the object: a different one means the game
+    // moved the body since.
+    bool pulled = false;
+    Vec3 pulledPosition{0.0f};
+    Quat pulledRotation = IdentityRotation();
     bool participating = false;
     bool wantParticipating = false;
     bool dirty = true;
@@ -190,6 +208,10 @@ struct PhysicsWorld::Simulation {
     world.setGravity(ToBt(PhysicsWorld::kGravity));
     // Pairs are processed by their proxies' ids, not by hash order.
     world.getDispatchInfo().m_deterministicOverlappingPairs = true;
+    // A step brings up to date the bounds of what is awake: every body, and every collider on
+    // one. A static collider sleeps, and the step takes its bound over only when it moved (see
+    // UpdateStaticBounds), so the broadphase keeps the arena's fixed parts in its fixed set.
+    world.setForceUpdateAllAabbs(false);
     // Bullet's hook for the layer rule between a compound's children is one global; every world
     // installs the same function, which reads the world from the shapes it is given.
     gCompoundChildShapePairCallback = &ChildPairAllowed;
@@ -262,7 +284,9 @@ struct PhysicsWorld::Simulation {
   }
 
   // The pair rules: static colliders never meet each other, a body never meets itself, layers
-  // must collide, and limbs held together by an acting joint do not push each other.
+  // must collide, limbs held together by an acting joint do not push each other, and two solids
+  // of which neither is moved by physics (kinematic or static) have nothing to do together:
+  // neither pushes the other and neither hears of the contact.
   bool ShouldPair(const btCollisionObject& x, const btCollisionObject& y) const {
     const int tx = x.getUserIndex();
     const int ty = y.getUserIndex();
@@ -276,6 +300,7 @@ struct PhysicsWorld::Simulation {
     if (tx == kBodyTag && ty == kBodyTag) {
       const auto& a = *static_cast<const BodyRecord*>(x.getUserPointer());
       const auto& b = *static_cast<const BodyRecord*>(y.getUserPointer());
+      if (a.applied.kinematic && b.applied.kinematic) return false;
       if (Linked(&a, &b)) return false;
       for (const ColliderRecord* child : a.children)
         if (AnyChildCollides(b, child->layer)) return true;
@@ -285,6 +310,7 @@ struct PhysicsWorld::Simulation {
       const auto& body = *static_cast<const BodyRecord*>((tx == kBodyTag ? x : y).getUserPointer());
       const auto& c = *static_cast<const ColliderRecord*>((tx == kBodyTag ? y : x).getUserPointer());
       if (c.body == &body) return false;
+      if (body.applied.kinematic && !c.trigger) return false;
       return AnyChildCollides(body, c.layer);
     }
     return false;
@@ -436,34 +462,46 @@ struct PhysicsWorld::Simulation {
       ReadPosesAfresh();
       return;
     }
-    for (PoseNode& n : poseNodes) {
-      const PoseNode* above = n.above >= 0 ? &poseNodes[static_cast<std::size_t>(n.above)] : nullptr;
-      const Transform& t = *n.transform;
-      const bool same = n.version != 0 && (!above || n.parentVersion == above->version) &&
-                        SamePlacement(n, t);
-      if (same) continue;
-      const Mat4 local = glm::translate(Mat4(1.0f), t.localPosition) *
-                         glm::mat4_cast(t.localRotation) * glm::scale(Mat4(1.0f), t.localScale);
-      WorldPose& w = n.pose;
-      if (above) {
-        const WorldPose& p = above->pose;
-        w.matrix = p.matrix * local;
-        w.position = Vec3(p.matrix * glm::vec4(t.localPosition, 1.0f));
-        w.rotation = glm::normalize(p.rotation * t.localRotation);
-        w.scale = p.scale * t.localScale;
-      } else {
-        w.matrix = local;
-        w.position = t.localPosition;
-        w.rotation = t.localRotation;
-        w.scale = t.localScale;
-      }
-      n.parent = n.object->parent();
-      n.parentVersion = above ? above->version : 0;
-      n.localPosition = t.localPosition;
-      n.localRotation = t.localRotation;
-      n.localScale = t.localScale;
-      n.version = ++poseVersions;
+    // Parents come before their children in the table.
+    for (PoseNode& n : poseNodes) ReadPose(n);
+  }
+
+  // One entry and those above it, for a query that looks at one object: entries it does not
+  // look at wait for the next pass.
+  void ReadPoseAndAbove(int node) {
+    PoseNode& n = poseNodes[static_cast<std::size_t>(node)];
+    if (n.above >= 0) ReadPoseAndAbove(n.above);
+    ReadPose(n);
+  }
+
+  // The entry's pose, worked out again if its parent's or its own local placement changed.
+  void ReadPose(PoseNode& n) {
+    const PoseNode* above = n.above >= 0 ? &poseNodes[static_cast<std::size_t>(n.above)] : nullptr;
+    const Transform& t = *n.transform;
+    const bool same = n.version != 0 && (!above || n.parentVersion == above->version) &&
+                      SamePlacement(n, t);
+    if (same) return;
+    const Mat4 local = glm::translate(Mat4(1.0f), t.localPosition) *
+                       glm::mat4_cast(t.localRotation) * glm::scale(Mat4(1.0f), t.localScale);
+    WorldPose& w = n.pose;
+    if (above) {
+      const WorldPose& p = above->pose;
+      w.matrix = p.matrix * local;
+      w.position = Vec3(p.matrix * glm::vec4(t.localPosition, 1.0f));
+      w.rotation = glm::normalize(p.rotation * t.localRotation);
+      w.scale = p.scale * t.localScale;
+    } else {
+      w.matrix = local;
+      w.position = t.localPosition;
+      w.rotation = t.localRotation;
+      w.scale = t.localScale;
     }
+    n.parent = n.object->parent();
+    n.parentVersion = above ? above->version : 0;
+    n.localPosition = t.localPosition;
+    n.localRotation = t.localRotation;
+    n.localScale = t.localScale;
+    n.version = ++poseVersions;
   }
 
   // The plain path: every pose from the transform's own arithmetic, each counting as moved.
@@ -507,8 +545,14 @@ struct PhysicsWorld::Simulation {
     object.setUserIndex(kColliderTag);
     object.setUserPointer(&c);
     object.setWorldTransform(ColliderPose(c));
-    object.forceActivationState(DISABLE_DEACTIVATION);
+    // A collider on a body moves with it and is always awake; a static one sleeps. Bullet only
+    // pairs two objects when one of them is awake, and two static colliders never pair anyway.
+    object.forceActivationState(c.body ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     world.addCollisionObject(&object, kAllGroups, kAllGroups);
+    // Joining, Bullet takes the bare bound; a step's bound has the contact margin around it.
+    world.updateSingleAabb(&object);
+    NoteBound(c);
+    c.bound.fresh = false;
     c.standaloneInWorld = true;
     ++worldVersion;
   }
@@ -552,6 +596,9 @@ struct PhysicsWorld::Simulation {
       if (c->placement == Placement::Child && c->body == &b) b.children.push_back(c.get());
     std::sort(b.children.begin(), b.children.end(),
               [](const ColliderRecord* x, const ColliderRecord* y) { return CreatedBefore(*x, *y); });
+    // A kinematic body without a solid collider pushes nothing and nothing pushes it; its
+    // triggers stand on their own. It joins the world only to hold a limb's joint.
+    if (b.applied.kinematic && b.children.empty() && !HoldsJoint(b)) return;
     const btTransform pose = BodyPose(b);
     const btTransform toBody = pose.inverse();
     for (ColliderRecord* child : b.children)
@@ -589,9 +636,19 @@ struct PhysicsWorld::Simulation {
     rigid.clearForces();
     world.addRigidBody(&rigid, kAllGroups, kAllGroups);
     if (!s.useGravity) rigid.setGravity(btVector3(0, 0, 0));
-    rigid.forceActivationState(DISABLE_DEACTIVATION);
+    // A kinematic body is always awake, so that what it runs into wakes up; a dynamic one falls
+    // asleep once it has rested a while, and wakes when touched, moved or set in motion.
+    rigid.forceActivationState(s.kinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+    rigid.setDeactivationTime(0.0f);
+    b.pulled = false;
+    b.bound.fresh = false;
     b.inWorld = true;
     ++worldVersion;
+  }
+
+  bool HoldsJoint(const BodyRecord& b) const {
+    return std::any_of(joints.begin(), joints.end(),
+                       [&](const auto& j) { return j->acting && j->other == &b; });
   }
 
   // The joint's frame in the world: at its object, the twist axis along the frame's x.
@@ -713,6 +770,8 @@ struct PhysicsWorld::Simulation {
       j->constraint.reset();
       if (j->own) j->own->dirty = true;
       if (own) own->dirty = true;
+      // The body a limb hangs from may have stayed out of the world until now.
+      if (other && !other->inWorld) other->dirty = true;
       j->acting = acting;
       j->own = own;
       j->other = other;
@@ -744,38 +803,89 @@ struct PhysicsWorld::Simulation {
     }
   }
 
-  // Poses from the object transforms, the truth between steps. A step takes every pose; between
-  // steps only what moved since the last pass is taken, and its bounds brought up to date for
-  // the queries (a step does all bounds itself).
+  // Poses from the object transforms, the truth between steps. A step takes every pose; a query
+  // takes only those of the objects it may meet that moved since the last pass (the plain path:
+  // every pose). Bounds are the step's alone: a query works out the bounds it needs, so the
+  // broadphase goes through the same changes whatever was asked between two steps.
   void SyncPoses(bool betweenSteps) {
-    for (auto& b : bodies) {
-      if (!b->inWorld) continue;
-      const PoseNode& bodyPose = NodeAt(b->node);
-      const bool bodyStill = betweenSteps && bodyPose.version == b->syncedVersion;
-      b->syncedVersion = bodyPose.version;
-      bool childrenStill = true;
-      for (ColliderRecord* child : b->children) childrenStill = Still(*child) && childrenStill;
-      if (bodyStill && childrenStill) continue;
-      const btTransform pose = Pose(bodyPose.pose.position, bodyPose.pose.rotation);
-      if (!bodyStill) b->rigid->setWorldTransform(pose);
-      const btTransform toBody = pose.inverse();
-      bool reshaped = false;
-      for (std::size_t i = 0; i < b->children.size(); ++i) {
-        ColliderRecord& child = *b->children[i];
-        const btTransform local = toBody * ColliderPose(child);
-        if (local == b->compound->getChildTransform(static_cast<int>(i))) continue;
-        b->compound->updateChildTransform(static_cast<int>(i), local, false);
-        reshaped = true;
-      }
-      if (reshaped) b->compound->recalculateLocalAabb();
-      if (betweenSteps && (!bodyStill || reshaped)) world.updateSingleAabb(b->rigid.get());
+    for (auto& b : bodies)
+      if (b->inWorld) SyncBody(*b, betweenSteps);
+    for (auto& c : colliders)
+      if (c->standaloneInWorld) SyncStandalone(*c, betweenSteps);
+  }
+
+  void SyncBody(BodyRecord& b, bool betweenSteps) {
+    const PoseNode& bodyPose = NodeAt(b.node);
+    const bool bodyStill = betweenSteps && bodyPose.version == b.syncedVersion;
+    b.syncedVersion = bodyPose.version;
+    bool childrenStill = true;
+    for (ColliderRecord* child : b.children) childrenStill = Still(*child) && childrenStill;
+    if (bodyStill && childrenStill) return;
+    const btTransform pose = Pose(bodyPose.pose.position, bodyPose.pose.rotation);
+    if (!bodyStill) {
+      if (!(pose == b.rigid->getWorldTransform())) b.bound.fresh = false;
+      b.rigid->setWorldTransform(pose);
     }
-    for (auto& c : colliders) {
-      if (!c->standaloneInWorld) continue;
-      if (Still(*c) && betweenSteps) continue;
-      c->standalone->setWorldTransform(ColliderPose(*c));
-      if (betweenSteps) world.updateSingleAabb(c->standalone.get());
+    const btTransform toBody = pose.inverse();
+    bool reshaped = false;
+    for (std::size_t i = 0; i < b.children.size(); ++i) {
+      ColliderRecord& child = *b.children[i];
+      const btTransform local = toBody * ColliderPose(child);
+      if (local == b.compound->getChildTransform(static_cast<int>(i))) continue;
+      b.compound->updateChildTransform(static_cast<int>(i), local, false);
+      reshaped = true;
     }
+    if (reshaped) {
+      b.compound->recalculateLocalAabb();
+      b.bound.fresh = false;
+    }
+  }
+
+  void SyncStandalone(ColliderRecord& c, bool betweenSteps) {
+    if (Still(c) && betweenSteps) return;
+    const btTransform pose = ColliderPose(c);
+    if (!(pose == c.standalone->getWorldTransform())) c.bound.fresh = false;
+    c.standalone->setWorldTransform(pose);
+  }
+
+  // The bound a step gives an object: its shape's, with Bullet's contact margin around it.
+  static void StepBound(const btCollisionObject& object, btVector3& lo, btVector3& hi) {
+    object.getCollisionShape()->getAabb(object.getWorldTransform(), lo, hi);
+    const btVector3 margin(gContactBreakingThreshold, gContactBreakingThreshold,
+                           gContactBreakingThreshold);
+    lo -= margin;
+    hi += margin;
+  }
+
+  static bool SameBound(const btVector3& a, const btVector3& b) {
+    return a.x() == b.x() && a.y() == b.y() && a.z() == b.z();
+  }
+
+  // A sleeping (static) collider's bound is left alone by the step; one that moved brings it over
+  // here, before the step, in creation order. Whether it moved is told by its bound against the
+  // broadphase's, which is what the plain path asks of every one; the default path asks only
+  // those whose pose changed since.
+  void UpdateStaticBounds() {
+    for (auto& record : colliders) {
+      ColliderRecord& c = *record;
+      if (!c.standaloneInWorld || c.body) continue;
+      if (!plain && BoundStill(c)) continue;
+      NoteBound(c);
+      btVector3 lo, hi;
+      StepBound(*c.standalone, lo, hi);
+      const btBroadphaseProxy& proxy = *c.standalone->getBroadphaseHandle();
+      if (SameBound(lo, proxy.m_aabbMin) && SameBound(hi, proxy.m_aabbMax)) continue;
+      world.updateSingleAabb(c.standalone.get());
+    }
+  }
+
+  bool BoundStill(const ColliderRecord& c) const {
+    return NodeAt(c.node).version == c.boundVersion && c.collider->centre == c.boundCentre;
+  }
+
+  void NoteBound(ColliderRecord& c) {
+    c.boundVersion = NodeAt(c.node).version;
+    c.boundCentre = c.collider->centre;
   }
 
   // Whether a collider's object and centre are where the last pass left them; notes them now.
@@ -821,12 +931,23 @@ struct PhysicsWorld::Simulation {
     for (auto& b : bodies) {
       if (!b->inWorld || b->applied.kinematic) continue;
       Body& body = *b->body;
+      if (!b->rigid->isActive() && WakesUp(*b)) b->rigid->activate();
       ApplyDrive(*b, body.driven_);
       b->rigid->setLinearVelocity(ToBt(body.velocity_));
       b->rigid->setAngularVelocity(b->applied.freezeRotation ? btVector3(0, 0, 0)
                                                              : ToBt(body.angularVelocity_));
       b->rigid->applyCentralForce(ToBt(body.pendingForce_));
     }
+  }
+
+  // A sleeping body wakes when the game drives it, sets it moving, pushes it or moves it.
+  static bool WakesUp(const BodyRecord& b) {
+    const Body& body = *b.body;
+    const Transform& t = body.object().transform();
+    const bool spun = !b.applied.freezeRotation && body.angularVelocity_ != Vec3(0.0f);
+    return body.driven_ || body.velocity_ != Vec3(0.0f) || spun ||
+           body.pendingForce_ != Vec3(0.0f) || !b.pulled || t.localPosition != b.pulledPosition ||
+           t.localRotation != b.pulledRotation;
   }
 
   static int Depth(const Object& object) {
@@ -837,19 +958,6 @@ struct PhysicsWorld::Simulation {
 
   // Dynamic bodies write their pose back, parents before children, so a child's world pose is
   // not shifted again by its parent's move.
-  // The bounds of what a step moved, in the world's order, as bringing every bound up to date
-  // would take them: only dynamic bodies move in a step, and a bound that is already up to date
-  // changes nothing in the broadphase when it is brought up to date again.
-  void UpdateMovedBounds() {
-    if (plain) {
-      world.updateAabbs();
-      return;
-    }
-    const btCollisionObjectArray& objects = world.getCollisionObjectArray();
-    for (int i = 0; i < objects.size(); ++i)
-      if (!objects[i]->isStaticOrKinematicObject()) world.updateSingleAabb(objects[i]);
-  }
-
   void PullMotion() {
     std::vector<std::pair<int, BodyRecord*>> order;
     for (auto& b : bodies) {
@@ -860,6 +968,7 @@ struct PhysicsWorld::Simulation {
     std::stable_sort(order.begin(), order.end(),
                      [](const auto& x, const auto& y) { return x.first < y.first; });
     for (const auto& [depth, b] : order) {
+      b->bound.fresh = false;
       Body& body = *b->body;
       const btRigidBody& rigid = *b->rigid;
       body.velocity_ = ToVec3(rigid.getLinearVelocity());
@@ -867,6 +976,9 @@ struct PhysicsWorld::Simulation {
       Transform& t = body.object().transform();
       t.SetPosition(ToVec3(rigid.getWorldTransform().getOrigin()));
       if (!b->applied.freezeRotation) t.SetRotation(ToQuat(rigid.getWorldTransform().getRotation()));
+      b->pulled = true;
+      b->pulledPosition = t.localPosition;
+      b->pulledRotation = t.localRotation;
     }
   }
 
@@ -936,11 +1048,10 @@ struct PhysicsWorld::Simulation {
     ReadPoses();
     Refresh();
     SyncPoses(false);
+    UpdateStaticBounds();
     PushMotion();
     world.stepSimulation(seconds, 0);
     PullMotion();
-    // The step found its contacts before moving the bodies; queries start from where they are.
-    UpdateMovedBounds();
     const std::vector<Beginning> begun = DiffTouches(CollectTouches());
     for (const Beginning& b : begun) {
       Tell(*b.first, b.firstBody, *b.second);
@@ -955,29 +1066,33 @@ struct PhysicsWorld::Simulation {
     // the engine sees change (activity, layers, the hierarchy, records) still counts.
     const std::uint64_t seen = engine.activityVersion() + structureVersion;
     if (stillHolds > 0 && stillTaken && stillSeen == seen && !plain) return;
-    ReadPoses();
-    if (NeedsRefresh()) Refresh();
-    SyncPoses(true);
+    // The default path reads the poses of what a query looks at as it looks (TakeOver); a
+    // refresh and the plain path read them all.
+    if (PoseTableStale()) ListPoses();
+    const bool refresh = NeedsRefresh();
+    if (plain || refresh) ReadPoses();
+    if (refresh) Refresh();
+    if (plain) SyncPoses(true);
     stillTaken = stillHolds > 0;
     stillSeen = engine.activityVersion() + structureVersion;
   }
 
+  // A query runs on a world made to match the scene's activity (PrepareQuery), so a collider
+  // that takes part is active and enabled.
   static bool Accepts(const ColliderRecord* c, std::uint32_t layerMask, bool hitTriggers) {
     if (!c || c->placement == Placement::None) return false;
     const Collider& collider = *c->collider;
     if (!((layerMask >> collider.object().layer()) & 1u)) return false;
-    if (!hitTriggers && collider.isTrigger()) return false;
-    return collider.IsActiveAndEnabled();
+    return hitTriggers || !collider.isTrigger();
   }
 
   // Whether a Bullet object holds any collider a query could accept, before the exact test.
-  static bool MayAccept(const btBroadphaseProxy* proxy, std::uint32_t layerMask, bool hitTriggers) {
-    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    if (object->getUserIndex() == kColliderTag)
-      return Accepts(static_cast<const ColliderRecord*>(object->getUserPointer()), layerMask,
+  static bool MayAccept(const btCollisionObject& object, std::uint32_t layerMask, bool hitTriggers) {
+    if (object.getUserIndex() == kColliderTag)
+      return Accepts(static_cast<const ColliderRecord*>(object.getUserPointer()), layerMask,
                      hitTriggers);
-    if (object->getUserIndex() != kBodyTag) return false;
-    for (const ColliderRecord* child : static_cast<const BodyRecord*>(object->getUserPointer())->children)
+    if (object.getUserIndex() != kBodyTag) return false;
+    for (const ColliderRecord* child : static_cast<const BodyRecord*>(object.getUserPointer())->children)
       if (Accepts(child, layerMask, hitTriggers)) return true;
     return false;
   }
@@ -986,13 +1101,7 @@ struct PhysicsWorld::Simulation {
     const btCollisionObject* probe = nullptr;
     std::uint32_t layerMask = 0;
     bool hitTriggers = true;
-    bool stopAtFirst = false;
     std::vector<ColliderRecord*> found;
-
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-      if (stopAtFirst && !found.empty()) return false;
-      return MayAccept(proxy, layerMask, hitTriggers);
-    }
 
     btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* w0, int,
                              int index0, const btCollisionObjectWrapper* w1, int,
@@ -1028,26 +1137,57 @@ struct PhysicsWorld::Simulation {
     onLayersStructure = structureVersion;
   }
 
-  // Every collider the sphere meets, as the broadphase would find them: only objects whose
-  // bounds meet the sphere's can touch it, and each is tested as Bullet's own sphere test does.
-  void OverlapOnLayers(btCollisionObject& probe, SphereProbe& callback) {
-    ListOnLayers();
-    btVector3 lo, hi;
-    probe.getCollisionShape()->getAabb(probe.getWorldTransform(), lo, hi);
-    tested.clear();
-    for (std::uint32_t layers = callback.layerMask; layers; layers &= layers - 1) {
-      for (btCollisionObject* object : onLayers[static_cast<std::size_t>(std::countr_zero(layers))]) {
-        const btBroadphaseProxy* proxy = object->getBroadphaseHandle();
-        if (!TestAabbAgainstAabb2(lo, hi, proxy->m_aabbMin, proxy->m_aabbMax)) continue;
-        // A body with colliders on two of the layers asked for is tested once.
-        if (std::find(tested.begin(), tested.end(), object) != tested.end()) continue;
-        tested.push_back(object);
-        if (!callback.needsCollision(const_cast<btBroadphaseProxy*>(proxy))) continue;
-        world.contactPairTest(&probe, object, callback);
-      }
+  // The objects a query on `layerMask` may meet, in the world's order, so that the first of two
+  // equally near hits is the same one on both paths: the plain path takes every object in the
+  // world, the default one those holding a collider on a layer asked for.
+  const std::vector<btCollisionObject*>& Candidates(std::uint32_t layerMask) {
+    candidates.clear();
+    if (plain) {
+      const btCollisionObjectArray& objects = world.getCollisionObjectArray();
+      for (int i = 0; i < objects.size(); ++i) candidates.push_back(objects[i]);
+      return candidates;
     }
+    ListOnLayers();
+    for (std::uint32_t layers = layerMask; layers; layers &= layers - 1)
+      for (btCollisionObject* object : onLayers[static_cast<std::size_t>(std::countr_zero(layers))])
+        candidates.push_back(object);
+    std::sort(candidates.begin(), candidates.end(), [](const btCollisionObject* x, const btCollisionObject* y) {
+      return x->getWorldArrayIndex() < y->getWorldArrayIndex();
+    });
+    // A body with colliders on two of the layers asked for is tested once.
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+    return candidates;
   }
 
+  // A candidate the query looks at, its pose brought over (the plain path took every pose
+  // already), and its bound as it stands now (the plain path works it out afresh).
+  const QueryBound& TakeOver(btCollisionObject& object) {
+    QueryBound* bound;
+    if (object.getUserIndex() == kBodyTag) {
+      BodyRecord& b = *static_cast<BodyRecord*>(object.getUserPointer());
+      if (!plain) {
+        ReadPoseAndAbove(b.node);
+        for (const ColliderRecord* child : b.children) ReadPoseAndAbove(child->node);
+        SyncBody(b, true);
+      }
+      bound = &b.bound;
+    } else {
+      ColliderRecord& c = *static_cast<ColliderRecord*>(object.getUserPointer());
+      if (!plain) {
+        ReadPoseAndAbove(c.node);
+        SyncStandalone(c, true);
+      }
+      bound = &c.bound;
+    }
+    if (plain || !bound->fresh) {
+      object.getCollisionShape()->getAabb(object.getWorldTransform(), bound->lo, bound->hi);
+      bound->fresh = !plain;
+    }
+    return *bound;
+  }
+
+  // Every collider the sphere meets: only objects whose bounds meet the sphere's can touch it,
+  // and each is tested as Bullet's own sphere test does.
   std::vector<ColliderRecord*> Overlap(Vec3 centre, float radius, std::uint32_t layerMask,
                                        bool hitTriggers, bool stopAtFirst) {
     PrepareQuery();
@@ -1055,15 +1195,19 @@ struct PhysicsWorld::Simulation {
     btCollisionObject probe;
     probe.setCollisionShape(&sphere);
     probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(centre)));
+    btVector3 lo, hi;
+    sphere.getAabb(probe.getWorldTransform(), lo, hi);
     SphereProbe callback;
     callback.probe = &probe;
     callback.layerMask = layerMask;
     callback.hitTriggers = hitTriggers;
-    callback.stopAtFirst = stopAtFirst;
-    if (plain)
-      world.contactTest(&probe, callback);
-    else
-      OverlapOnLayers(probe, callback);
+    for (btCollisionObject* object : Candidates(layerMask)) {
+      if (stopAtFirst && !callback.found.empty()) break;
+      const QueryBound& bound = TakeOver(*object);
+      if (!TestAabbAgainstAabb2(lo, hi, bound.lo, bound.hi)) continue;
+      if (!MayAccept(*object, layerMask, hitTriggers)) continue;
+      world.contactPairTest(&probe, object, callback);
+    }
     std::vector<ColliderRecord*> found = std::move(callback.found);
     std::sort(found.begin(), found.end(),
               [](const ColliderRecord* x, const ColliderRecord* y) { return CreatedBefore(*x, *y); });
@@ -1076,10 +1220,6 @@ struct PhysicsWorld::Simulation {
     bool hitTriggers = true;
     ColliderRecord* collider = nullptr;
     btVector3 normal{0, 0, 0};
-
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-      return MayAccept(proxy, layerMask, hitTriggers);
-    }
 
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& hit, bool normalInWorld) override {
       const int child = hit.m_localShapeInfo ? hit.m_localShapeInfo->m_triangleIndex : -1;
@@ -1103,13 +1243,26 @@ struct PhysicsWorld::Simulation {
     PrepareQuery();
     const btVector3 from = ToBt(origin);
     const btVector3 to = ToBt(origin + unit * length);
+    const btTransform fromPose(btQuaternion::getIdentity(), from);
+    const btTransform toPose(btQuaternion::getIdentity(), to);
+    btVector3 lo = from, hi = from;
+    lo.setMin(to);
+    hi.setMax(to);
     RayProbe callback;
     callback.layerMask = layerMask;
     callback.hitTriggers = hitTriggers;
     // The default sub-simplex cast misses a box when the ray starts on its surface (a walk
     // point at floor height); the GJK cast finds it at distance 0.
     callback.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
-    world.rayTest(from, to, callback);
+    for (btCollisionObject* object : Candidates(layerMask)) {
+      // Nothing is nearer than a hit where the ray starts.
+      if (callback.m_closestHitFraction == 0.0f) break;
+      const QueryBound& bound = TakeOver(*object);
+      if (!TestAabbAgainstAabb2(lo, hi, bound.lo, bound.hi)) continue;
+      if (!MayAccept(*object, layerMask, hitTriggers)) continue;
+      btCollisionWorld::rayTestSingle(fromPose, toPose, object, object->getCollisionShape(),
+                                      object->getWorldTransform(), callback);
+    }
     if (!callback.collider) return false;
     if (hit) {
       hit->distance = callback.m_closestHitFraction * length;
@@ -1152,7 +1305,7 @@ struct PhysicsWorld::Simulation {
   std::uint64_t onLayersAt = 0;
   std::uint64_t onLayersActivity = 0;
   std::uint64_t onLayersStructure = 0;
-  std::vector<const btCollisionObject*> tested;
+  std::vector<btCollisionObject*> candidates;
   // NeedsRefresh's last answer, the activity version it was worked out at, and whether a
   // refresh has run since.
   bool participationDiffers = false;
