@@ -45,17 +45,35 @@ PlayHost::PlayHost(PlayOptions options)
 PlayHost::~PlayHost() = default;
 
 bool PlayHost::AttachWindow(PlayWindow& window, bool smoothEdges, std::string* problem) {
-  try {
-    scene_ = std::make_unique<presentation::GlRenderer>(smoothEdges);
-    ui_ = std::make_unique<presentation::UiRenderer>(options_.fontPath);
-  } catch (const std::runtime_error& e) {
-    *problem = e.what();
+  smoothEdges_ = smoothEdges;
+  graphicsLost_ = false;
+  if (!BuildRenderers(problem)) {
     DetachWindow();
     return false;
   }
   window_ = &window;
   PrepareFrame();
   return true;
+}
+
+bool PlayHost::BuildRenderers(std::string* problem) {
+  try {
+    scene_ = std::make_unique<presentation::GlRenderer>(smoothEdges_);
+    ui_ = std::make_unique<presentation::UiRenderer>(options_.fontPath);
+  } catch (const std::runtime_error& e) {
+    *problem = e.what();
+    return false;
+  }
+  return true;
+}
+
+void PlayHost::RebuildRenderers() {
+  // The old renderers' objects went with the lost context; their deletes find nothing.
+  ui_.reset();
+  scene_.reset();
+  std::string problem;
+  if (!BuildRenderers(&problem)) throw std::runtime_error("the graphics came back but cannot draw: " + problem);
+  graphicsLost_ = false;
 }
 
 void PlayHost::DetachWindow() {
@@ -150,6 +168,14 @@ void PlayHost::OnEvent(const WindowEvent& event) {
       // Back in focus the game still waits for Resume: the player may not be ready.
       if (!event.focused) paused_ = true;
       break;
+    case WindowEvent::Kind::GraphicsLost:
+      // As a lost focus: the player comes back to the pause panel, not to a match gone on.
+      graphicsLost_ = true;
+      paused_ = true;
+      break;
+    case WindowEvent::Kind::GraphicsBack:
+      if (graphicsLost_) RebuildRenderers();
+      break;
     case WindowEvent::Kind::Pointer:
       OnPointer(event.pointer);
       break;
@@ -231,7 +257,7 @@ void PlayHost::StepLive(float seconds) {
 }
 
 void PlayHost::Draw() {
-  if (!scene_) return;
+  if (!scene_ || graphicsLost_) return;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   scene_->Draw(engine(), snapshot_, look_, width_, height_, options_.gizmos);
   ui_->Draw(engine(), canvas_, snapshot_, look_, overlay(), hudTexts_);
@@ -239,7 +265,7 @@ void PlayHost::Draw() {
 
 void PlayHost::Redraw() {
   Present(0.0f);
-  if (scene_) glFinish();
+  if (scene_ && !graphicsLost_) glFinish();
 }
 
 WindowPixels PlayHost::ReadPixels() const {

@@ -93,9 +93,12 @@ class PlayHost {
   void StepFrames(int frames);
   /// The window was closed, Quit chosen (where it quits), or a scripted run is over.
   bool quitAsked() const { return quit_; }
-  /// The pause panel is open (Escape, the pause button, or the window lost focus): frames
-  /// draw, the match waits until Resume.
+  /// The pause panel is open (Escape, the pause button, the window lost focus or its GL
+  /// context): frames draw, the match waits until Resume.
   bool paused() const { return paused_; }
+  /// The window's GL context is lost: frames run without drawing (the match stays paused)
+  /// until it is back and the renderers are made again.
+  bool graphicsLost() const { return graphicsLost_; }
   /// Whether the sound is off; Toggles it (M, the sound button) and keeps the choice on file.
   bool muted() const { return mixer_.muted(); }
   void ToggleSound();
@@ -136,6 +139,11 @@ class PlayHost {
   bool StepScripted(bool asRun);
   void StepLive(float seconds);
   void Draw();
+  // Makes the renderers in the window's current context; false, with the reason, when the
+  // driver refuses.
+  bool BuildRenderers(std::string* problem);
+  // Makes the renderers again in a context that came back empty.
+  void RebuildRenderers();
   // Leaves the match for a fresh start screen, between frames.
   void BackToStart();
 
@@ -153,6 +161,8 @@ class PlayHost {
   bool quit_ = false;
   bool backToStart_ = false;
   bool paused_ = false;
+  bool graphicsLost_ = false;
+  bool smoothEdges_ = true;
   // A press that landed on one of the window's controls, followed until it lifts.
   Overlay::Control pressedControl_ = Overlay::Control::None;
 

@@ -34,6 +34,12 @@ struct WindowEvent {
     Pointer,
     /// The window gained (`focused`) or lost input focus, or the page was hidden.
     Focus,
+    /// The GL context was lost (a phone's browser takes it back under memory pressure or in
+    /// the background): nothing may be drawn until it is back.
+    GraphicsLost,
+    /// The lost context is back, empty: every GL object made before is gone, and the window
+    /// has forgotten their names, so deleting them is harmless and they must be made again.
+    GraphicsBack,
   };
   Kind kind = Kind::Close;
   Key key = Key::Other;

@@ -20,6 +20,23 @@ EM_JS(void, CanvasBox, (const char* selector, double* box), {
   HEAPF64[(box >> 3) + 3] = Math.max(r.height, 1);
 });
 
+// A context that comes back from a loss keeps its handle but none of its objects: the names
+// the GL layer kept for them are forgotten, so deleting them later touches nothing, and the
+// extensions it turned on are turned on again.
+EM_JS(void, ForgetLostGlObjects, (int context), {
+  for (const name of ["buffers", "programs", "framebuffers", "renderbuffers", "textures", "shaders", "vaos",
+                      "queries", "samplers", "transformFeedbacks", "syncs"]) {
+    if (GL[name]) GL[name].fill(null);
+  }
+  GL.stringCache = {};
+  GL.stringiCache = {};
+  const c = GL.contexts[context];
+  if (c && GL.initExtensions) {
+    c.initExtensionsDone = false;
+    GL.initExtensions(c);
+  }
+});
+
 CanvasWindow& WindowOf(void* userData) { return *static_cast<CanvasWindow*>(userData); }
 
 void PushPointer(CanvasWindow& window, PointerEvent::Device device, PointerEvent::Phase phase,
@@ -87,6 +104,17 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* ev, void* userD
   return EM_FALSE;
 }
 
+// The browser may give the context back only when the loss is cancelled (true here).
+EM_BOOL OnContextLost(int, const void*, void* userData) {
+  WindowOf(userData).OnGraphicsLost();
+  return EM_TRUE;
+}
+
+EM_BOOL OnContextRestored(int, const void*, void* userData) {
+  WindowOf(userData).OnGraphicsBack();
+  return EM_TRUE;
+}
+
 }  // namespace
 
 CanvasWindow::CanvasWindow(std::string selector) : selector_(std::move(selector)) {}
@@ -104,6 +132,8 @@ CanvasWindow::~CanvasWindow() {
   emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
   emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, nullptr);
+  emscripten_set_webglcontextlost_callback(canvas, nullptr, EM_TRUE, nullptr);
+  emscripten_set_webglcontextrestored_callback(canvas, nullptr, EM_TRUE, nullptr);
   if (context_ > 0) emscripten_webgl_destroy_context(context_);
 }
 
@@ -137,7 +167,27 @@ bool CanvasWindow::Open(std::string* problem) {
   emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnFocus);
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnFocus);
   emscripten_set_visibilitychange_callback(this, EM_TRUE, OnVisibility);
+  emscripten_set_webglcontextlost_callback(canvas, this, EM_TRUE, OnContextLost);
+  emscripten_set_webglcontextrestored_callback(canvas, this, EM_TRUE, OnContextRestored);
   return true;
+}
+
+void CanvasWindow::OnGraphicsLost() {
+  if (lost_) return;
+  lost_ = true;
+  WindowEvent e;
+  e.kind = WindowEvent::Kind::GraphicsLost;
+  Push(e);
+}
+
+void CanvasWindow::OnGraphicsBack() {
+  if (!lost_ || emscripten_is_webgl_context_lost(context_)) return;
+  lost_ = false;
+  ForgetLostGlObjects(context_);
+  emscripten_webgl_make_context_current(context_);
+  WindowEvent e;
+  e.kind = WindowEvent::Kind::GraphicsBack;
+  Push(e);
 }
 
 double CanvasWindow::Now() { return emscripten_get_now() / 1000.0; }

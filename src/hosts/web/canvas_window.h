@@ -4,7 +4,8 @@
 // play code's events. The canvas's drawing buffer follows its size on the page times the pixel
 // ratio its RenderScale gives (the screen's device-pixel ratio, up to 2, lowered while a slow
 // GPU misses frames), so the game draws sharp on high-density phones, smooth on slow ones, and
-// follows rotation and resizing.
+// follows rotation and resizing. A lost WebGL context (a phone taking the GPU's memory back)
+// is cancelled so that the browser may restore it, and told to the play code both ways.
 #include <deque>
 #include <string>
 
@@ -52,6 +53,11 @@ class CanvasWindow final : public PlayWindow {
   /// top-left.
   platform::Vec2 ToPage(platform::Vec2 pointer) const;
   const std::string& selector() const { return selector_; }
+  /// The browser took the context away; the play code hears it once.
+  void OnGraphicsLost();
+  /// The browser gave the context back (empty): made current again, with the old objects'
+  /// names forgotten, and the play code told to make its own again.
+  void OnGraphicsBack();
 
  private:
   std::string selector_;
@@ -59,6 +65,7 @@ class CanvasWindow final : public PlayWindow {
   int width_ = 1, height_ = 1;  // the drawing buffer [pixels]
   int pointerWidth_ = 1, pointerHeight_ = 1;  // where pointer positions are measured [pixels]
   double pixelRatio_ = 1.0;
+  bool lost_ = false;
   RenderScale renderScale_;
   std::deque<WindowEvent> events_;
 };
