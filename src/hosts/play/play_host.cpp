@@ -106,6 +106,8 @@ void PlayHost::StepFrames(int frames) {
 }
 
 void PlayHost::Present(float seconds, bool draw) {
+  // A paused match is drawn to the window as it is now, turned or resized.
+  FitCanvases();
   snapshot_ = presentation::MatchSnapshot::Take(engine());
   look_.Advance(snapshot_, seconds);
   sounds_.Follow(snapshot_.brushOnFloor && !paused_, seconds);
@@ -206,20 +208,31 @@ void PlayHost::OnPointer(const PointerEvent& event) {
     b->Press();
 }
 
-void PlayHost::PrepareFrame() {
+void PlayHost::FitCanvases() {
   if (window_) window_->DrawableSize(&width_, &height_);
   width_ = std::max(width_, 1);
   height_ = std::max(height_, 1);
-  canvas_.SetScreen(width_, height_);
   int pointerWidth = width_, pointerHeight = height_;
   if (window_) window_->PointerSize(&pointerWidth, &pointerHeight);
-  pointerCanvas_ = canvas_;
-  pointerCanvas_.SetScreen(std::max(pointerWidth, 1), std::max(pointerHeight, 1));
+  const ScreenEdges edges = window_ ? window_->Edges() : ScreenEdges{};
+  const auto fit = [&edges](UiCanvas& canvas, int width, int height) {
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    canvas.SetScreen(width, height);
+    canvas.SetEdges(edges.top * h, edges.right * w, edges.bottom * h, edges.left * w);
+    canvas.SetSmallestControl(edges.smallestControl * h);
+  };
+  fit(canvas_, width_, height_);
+  fit(pointerCanvas_, std::max(pointerWidth, 1), std::max(pointerHeight, 1));
+}
+
+void PlayHost::PrepareFrame() {
+  FitCanvases();
+  const int pointerWidth = pointerCanvas_.screenWidth(), pointerHeight = pointerCanvas_.screenHeight();
   platform::Engine& e = engine();
   if (e.sceneLoads() == 0) return;
   // A scripted pointer keeps the screen it was written for, and the bot the screen it was
   // tuned on (so it plays the match it plays headless); a person's pointer has the window's.
-  if (!scripted()) e.input().SetScreen(std::max(pointerWidth, 1), std::max(pointerHeight, 1));
+  if (!scripted()) e.input().SetScreen(pointerWidth, pointerHeight);
   if (platform::Camera* camera = e.render().mainCamera())
     camera->aspect = static_cast<float>(width_) / static_cast<float>(height_);
   e.render().debugLines.enabled = options_.gizmos;
@@ -235,8 +248,9 @@ bool PlayHost::StepScripted(bool asRun) {
   // A script's taps are the session's own, as in every host. The bot's are tapped here, but not
   // in a run: there the run presses the result screen's controls, exactly as headless.
   if (asRun || !options_.session.autopilot) return true;
+  // On the plain screen it was tuned on, as headless: the window's edges never move its taps.
   const platform::Input& input = engine().input();
-  UiCanvas scriptCanvas = canvas_;
+  UiCanvas scriptCanvas(canvas_.referenceWidth(), canvas_.referenceHeight());
   scriptCanvas.SetScreen(input.ScreenWidth(), input.ScreenHeight());
   const platform::Vec3 at = input.Position();
   if (platform::Button* b = scriptTaps_.Track(input.Held(), platform::Vec2(at.x, at.y), scriptCanvas, engine()))

@@ -114,6 +114,8 @@ class PlayHost {
   const presentation::MatchSnapshot& snapshot() const { return snapshot_; }
   const presentation::MatchLook& look() const { return look_; }
   const UiCanvas& canvas() const { return canvas_; }
+  /// The same canvas in pointer pixels: where taps land.
+  const UiCanvas& pointerCanvas() const { return pointerCanvas_; }
   /// What the drawable shows now (the last frame drawn).
   WindowPixels ReadPixels() const;
   /// Takes a fresh look at the scene and draws it again, waiting until the GL driver has
@@ -133,6 +135,8 @@ class PlayHost {
   void OnPointer(const PointerEvent& event);
   void OnControl(Overlay::Control control);
   void PrepareFrame();
+  // The canvases follow the window's size and edges (the drawing and the taps only).
+  void FitCanvases();
   void Present(float seconds, bool draw = true);
   // One scripted frame: plain, or `asRun` as a step of the headless run; false once that run
   // is over.

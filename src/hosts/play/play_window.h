@@ -47,6 +47,15 @@ struct WindowEvent {
   bool focused = true;
 };
 
+/// How the window's screen is shaped around the game's controls: the edges they keep clear of
+/// (a phone's notch, rounded corners and home bar), top and bottom as shares of the drawable's
+/// height, left and right of its width; and the smallest side a control may have for a finger
+/// to press it well, as a share of the drawable's height.
+struct ScreenEdges {
+  float top = 0.0f, right = 0.0f, bottom = 0.0f, left = 0.0f;
+  float smallestControl = 0.0f;
+};
+
 class PlayWindow {
  public:
   virtual ~PlayWindow() = default;
@@ -56,6 +65,8 @@ class PlayWindow {
   /// at a resolution of its own choosing (then one that does not follow it, so the match never
   /// sees the drawing's resolution).
   virtual void PointerSize(int* width, int* height) const { DrawableSize(width, height); }
+  /// The screen's edges now; none on a desktop window.
+  virtual ScreenEdges Edges() const { return {}; }
   /// Takes the next event that arrived since the last frame; false when none is waiting.
   virtual bool NextEvent(WindowEvent* event) = 0;
 };

@@ -37,6 +37,32 @@ EM_JS(void, ForgetLostGlObjects, (int context), {
   }
 });
 
+// How far the screen's safe area reaches into the canvas from each side [CSS pixels]: the page's
+// probe (#safe-area, fixed over the whole viewport) is padded by the browser's safe-area
+// insets.
+EM_JS(void, CanvasSafeEdges, (const char* selector, double* edges), {
+  const probe = document.getElementById("safe-area");
+  const canvas = document.querySelector(UTF8ToString(selector));
+  let top = 0, right = 0, bottom = 0, left = 0;
+  if (probe && canvas) {
+    const pad = getComputedStyle(probe);
+    const page = probe.getBoundingClientRect();
+    const box = canvas.getBoundingClientRect();
+    const inset = (v) => parseFloat(v) || 0;
+    top = Math.max(0, page.top + inset(pad.paddingTop) - box.top);
+    right = Math.max(0, box.right - (page.right - inset(pad.paddingRight)));
+    bottom = Math.max(0, box.bottom - (page.bottom - inset(pad.paddingBottom)));
+    left = Math.max(0, page.left + inset(pad.paddingLeft) - box.left);
+  }
+  HEAPF64[edges >> 3] = top;
+  HEAPF64[(edges >> 3) + 1] = right;
+  HEAPF64[(edges >> 3) + 2] = bottom;
+  HEAPF64[(edges >> 3) + 3] = left;
+});
+
+// The side of a control a finger presses well [CSS pixels], as phones' own guides give it.
+constexpr double kSmallestControlCss = 44.0;
+
 CanvasWindow& WindowOf(void* userData) { return *static_cast<CanvasWindow*>(userData); }
 
 void PushPointer(CanvasWindow& window, PointerEvent::Device device, PointerEvent::Phase phase,
@@ -202,6 +228,11 @@ void CanvasWindow::FollowPageSize() {
   const double largest = RenderScale::LargestPixelRatio(device);
   pointerWidth_ = pixels(cssWidth, largest);
   pointerHeight_ = pixels(cssHeight, largest);
+  double edges[4];
+  CanvasSafeEdges(selector_.c_str(), edges);
+  const auto share = [](double css, double of) { return static_cast<float>(std::min(css / std::max(of, 1.0), 1.0)); };
+  edges_ = {share(edges[0], cssHeight), share(edges[1], cssWidth), share(edges[2], cssHeight), share(edges[3], cssWidth),
+            share(kSmallestControlCss, cssHeight)};
   const double ratio = renderScale_.PixelRatio(device);
   pixelRatio_ = ratio;
   const int width = pixels(cssWidth, ratio);
