@@ -67,20 +67,28 @@ async function misplaced(page, shape) {
 
 describe("the screen's edges", () => {
   test("on every phone shape the controls keep inside the safe area and are at least 44 CSS pixels", { timeout: 120000 }, async () => {
-    for (const shape of shapes) {
-      const context = await run.browser.newContext(phoneOf(shape));
-      const page = await openGame(context, run.url, "?trace");
-      const finger = await Finger.of(page);
+    // One page turned and resized through every shape: on the start screen, then in play and
+    // on the pause panel.
+    const context = await run.browser.newContext(phoneOf(shapes[0]));
+    const page = await openGame(context, run.url, "?trace");
+    const finger = await Finger.of(page);
+    const become = async (shape) => {
+      await page.setViewportSize({ width: shape.width, height: shape.height });
       await setInsets(page, shape.insets);
       await advance(page, 2);
+    };
+    for (const shape of shapes) {
+      await become(shape);
       const start = await misplaced(page, shape);
       assert.deepEqual(start.names, ["soundButton"], shape.name);
       assert.deepEqual(start.wrong, [], `${shape.name}, the start screen`);
+    }
 
-      const canvas = await page.evaluate(() => document.getElementById("canvas").getBoundingClientRect().toJSON());
-      await finger.tap(canvas.x + canvas.width / 2, canvas.y + canvas.height * 0.6);
-      const trace = new PageTrace(page);
-      await trace.waitFor((l) => l.event === "state" && l.state === "Play", 10, "of play");
+    const canvas = await page.evaluate(() => document.getElementById("canvas").getBoundingClientRect().toJSON());
+    await finger.tap(canvas.x + canvas.width / 2, canvas.y + canvas.height * 0.6);
+    await new PageTrace(page).waitFor((l) => l.event === "state" && l.state === "Play", 10, "of play");
+    for (const shape of shapes) {
+      await become(shape);
       const playing = await misplaced(page, shape);
       assert.deepEqual(playing.names, ["pauseButton", "soundButton"], shape.name);
       assert.deepEqual(playing.wrong, [], `${shape.name}, in play`);
@@ -95,9 +103,9 @@ describe("the screen's edges", () => {
       assert.ok(resume.top + resume.height <= quit.top, `${shape.name}: Resume above Quit, apart: ${JSON.stringify([resume, quit])}`);
       await finger.tapButton("resumeButton");
       assert.deepEqual((await misplaced(page, shape)).names, ["pauseButton", "soundButton"], `${shape.name}: play goes on`);
-      assert.deepEqual(page.errors, []);
-      await context.close();
     }
+    assert.deepEqual(page.errors, []);
+    await context.close();
   });
 
   // The same touches on the same frames with the insets of a notched phone and without any:
