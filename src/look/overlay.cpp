@@ -1,5 +1,7 @@
 #include "look/overlay.h"
 
+#include <algorithm>
+
 namespace presentation {
 
 namespace {
@@ -11,16 +13,26 @@ struct Place {
 };
 
 // The corner buttons sit in the reference screen's top corners, clear of the level and the
-// countdown; the pause panel's buttons stand one above the other in the middle.
+// countdown; the pause panel's buttons stand one above the other in the middle, Quit this far
+// below Resume's bottom edge [reference pixels].
+constexpr float kPanelGap = 50.0f;
+
 Place PlaceOf(Overlay::Control control) {
   switch (control) {
     case Overlay::Control::Sound: return {{470.0f, -75.0f}, {110.0f, 110.0f}, true};
     case Overlay::Control::Pause: return {{-470.0f, -75.0f}, {110.0f, 110.0f}, true};
-    case Overlay::Control::Resume: return {{0.0f, 40.0f}, {560.0f, 140.0f}, false};
-    case Overlay::Control::Quit: return {{0.0f, -150.0f}, {560.0f, 140.0f}, false};
+    case Overlay::Control::Resume:
+    case Overlay::Control::Quit: return {{0.0f, 40.0f}, {560.0f, 140.0f}, false};
     case Overlay::Control::None: break;
   }
   return {{0.0f, 0.0f}, {0.0f, 0.0f}, false};
+}
+
+// `r` moved the least that puts it inside `area` (where it fits).
+PixelRect Inside(PixelRect r, const PixelRect& area) {
+  r.left = std::max(area.left, std::min(r.left, area.left + area.width - r.width));
+  r.bottom = std::max(area.bottom, std::min(r.bottom, area.bottom + area.height - r.height));
+  return r;
 }
 
 }  // namespace
@@ -40,9 +52,11 @@ PixelRect Overlay::RectOf(Control control, const UiCanvas& canvas) {
   const Place p = PlaceOf(control);
   platform::Vec2 centre = p.centre;
   if (p.fromTop) centre.y += canvas.referenceHeight() * 0.5f;
-  const platform::Vec2 at = canvas.ToScreen(centre);
-  const platform::Vec2 size = p.size * canvas.scale();
-  return {at.x - size.x * 0.5f, at.y - size.y * 0.5f, size.x, size.y};
+  platform::Vec2 at = canvas.ToScreen(centre);
+  // Never smaller than a finger presses well, and inside the screen's safe area.
+  const platform::Vec2 size = glm::max(p.size * canvas.scale(), platform::Vec2(canvas.smallestControl()));
+  if (control == Control::Quit) at.y -= size.y + kPanelGap * canvas.scale();
+  return Inside({at.x - size.x * 0.5f, at.y - size.y * 0.5f, size.x, size.y}, canvas.safeArea());
 }
 
 Overlay::Control Overlay::At(platform::Vec2 screen, const OverlayState& state, const UiCanvas& canvas) {

@@ -23,7 +23,8 @@ class Overlay {
 
   /// Whether `control` shows in `state`.
   static bool Shown(Control control, const OverlayState& state);
-  /// Where `control` covers the screen.
+  /// Where `control` covers the screen: inside its safe area, and no side smaller than the
+  /// canvas's smallest control.
   static PixelRect RectOf(Control control, const UiCanvas& canvas);
   /// The control shown under `screen` [pixels, y up], or None.
   static Control At(platform::Vec2 screen, const OverlayState& state, const UiCanvas& canvas);

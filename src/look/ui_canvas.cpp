@@ -20,17 +20,34 @@ UiCanvas::UiCanvas(float referenceWidth, float referenceHeight)
 void UiCanvas::SetScreen(int widthPixels, int heightPixels) {
   width_ = std::max(widthPixels, 1);
   height_ = std::max(heightPixels, 1);
-  scale_ = std::min(static_cast<float>(width_) / referenceWidth_,
-                    static_cast<float>(height_) / referenceHeight_);
+  Fit();
 }
 
-Vec2 UiCanvas::ToScreen(Vec2 reference) const {
-  return Vec2(static_cast<float>(width_), static_cast<float>(height_)) * 0.5f + reference * scale_;
+void UiCanvas::SetEdges(float top, float right, float bottom, float left) {
+  top_ = std::max(top, 0.0f);
+  right_ = std::max(right, 0.0f);
+  bottom_ = std::max(bottom, 0.0f);
+  left_ = std::max(left, 0.0f);
+  Fit();
 }
 
-Vec2 UiCanvas::ToReference(Vec2 screen) const {
-  return (screen - Vec2(static_cast<float>(width_), static_cast<float>(height_)) * 0.5f) / scale_;
+PixelRect UiCanvas::safeArea() const {
+  // Edges that would leave no room leave a pixel.
+  const float width = std::max(static_cast<float>(width_) - left_ - right_, 1.0f);
+  const float height = std::max(static_cast<float>(height_) - top_ - bottom_, 1.0f);
+  return {std::min(left_, static_cast<float>(width_) - width), std::min(bottom_, static_cast<float>(height_) - height),
+          width, height};
 }
+
+void UiCanvas::Fit() {
+  const PixelRect safe = safeArea();
+  scale_ = std::min(safe.width / referenceWidth_, safe.height / referenceHeight_);
+  centre_ = Vec2(safe.left + safe.width * 0.5f, safe.bottom + safe.height * 0.5f);
+}
+
+Vec2 UiCanvas::ToScreen(Vec2 reference) const { return centre_ + reference * scale_; }
+
+Vec2 UiCanvas::ToReference(Vec2 screen) const { return (screen - centre_) / scale_; }
 
 PixelRect UiCanvas::RectOf(const platform::Image& image) const {
   const platform::Transform& t = image.object().transform();

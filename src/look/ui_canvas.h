@@ -1,7 +1,8 @@
 #pragma once
 // Where the widgets land on a real screen. Widgets are laid out on the content's reference
-// screen, in pixels from its centre with y up; a screen of another size
-// shows the whole reference screen scaled uniformly and centred. Both the drawing and the
+// screen, in pixels from its centre with y up; a screen of another size shows the whole
+// reference screen scaled uniformly and centred in its safe area (the screen less the edges a
+// phone's notch, rounded corners and home bar cover). Both the drawing and the
 // hosts' taps on result-screen controls (a scripted pointer's headless too) go through here,
 // so what is seen is what is pressed. It needs no GL.
 #include <functional>
@@ -32,8 +33,16 @@ class UiCanvas {
   /// A canvas for a reference screen of `referenceWidth` × `referenceHeight` [pixels].
   UiCanvas(float referenceWidth, float referenceHeight);
 
-  /// Sets the real screen's size [pixels].
+  /// Sets the real screen's size [pixels]; its edges stay as set.
   void SetScreen(int widthPixels, int heightPixels);
+  /// The screen's edges the widgets keep clear of [pixels] (none unless set).
+  void SetEdges(float top, float right, float bottom, float left);
+  /// The screen less its edges.
+  PixelRect safeArea() const;
+  /// The smallest side a control shows with, so that a finger presses it well [pixels]; 0
+  /// leaves controls as laid out.
+  void SetSmallestControl(float pixels) { smallestControl_ = pixels; }
+  float smallestControl() const { return smallestControl_; }
   int screenWidth() const { return width_; }
   int screenHeight() const { return height_; }
   /// Screen pixels per reference pixel.
@@ -59,9 +68,14 @@ class UiCanvas {
 
  private:
   float referenceWidth_, referenceHeight_;
+  void Fit();
+
   int width_ = 1;
   int height_ = 1;
+  float top_ = 0.0f, right_ = 0.0f, bottom_ = 0.0f, left_ = 0.0f;
+  float smallestControl_ = 0.0f;
   float scale_ = 1.0f;
+  platform::Vec2 centre_{0.5f};  // the safe area's centre [pixels]
 };
 
 }  // namespace presentation

@@ -46,17 +46,35 @@ PlayHost::PlayHost(PlayOptions options)
 PlayHost::~PlayHost() = default;
 
 bool PlayHost::AttachWindow(PlayWindow& window, bool smoothEdges, std::string* problem) {
-  try {
-    scene_ = std::make_unique<presentation::GlRenderer>(smoothEdges);
-    ui_ = std::make_unique<presentation::UiRenderer>(options_.fontPath);
-  } catch (const std::runtime_error& e) {
-    *problem = e.what();
+  smoothEdges_ = smoothEdges;
+  graphicsLost_ = false;
+  if (!BuildRenderers(problem)) {
     DetachWindow();
     return false;
   }
   window_ = &window;
   PrepareFrame();
   return true;
+}
+
+bool PlayHost::BuildRenderers(std::string* problem) {
+  try {
+    scene_ = std::make_unique<presentation::GlRenderer>(smoothEdges_);
+    ui_ = std::make_unique<presentation::UiRenderer>(options_.fontPath);
+  } catch (const std::runtime_error& e) {
+    *problem = e.what();
+    return false;
+  }
+  return true;
+}
+
+void PlayHost::RebuildRenderers() {
+  // The old renderers' objects went with the lost context; their deletes find nothing.
+  ui_.reset();
+  scene_.reset();
+  std::string problem;
+  if (!BuildRenderers(&problem)) throw std::runtime_error("the graphics came back but cannot draw: " + problem);
+  graphicsLost_ = false;
 }
 
 void PlayHost::DetachWindow() {
@@ -89,6 +107,8 @@ void PlayHost::StepFrames(int frames) {
 }
 
 void PlayHost::Present(float seconds, bool draw) {
+  // A paused match is drawn to the window as it is now, turned or resized.
+  FitCanvases();
   snapshot_ = presentation::MatchSnapshot::Take(engine());
   look_.Advance(snapshot_, seconds);
   sounds_.Follow(snapshot_.brushOnFloor && !paused_, seconds);
@@ -151,6 +171,14 @@ void PlayHost::OnEvent(const WindowEvent& event) {
       // Back in focus the game still waits for Resume: the player may not be ready.
       if (!event.focused) paused_ = true;
       break;
+    case WindowEvent::Kind::GraphicsLost:
+      // As a lost focus: the player comes back to the pause panel, not to a match gone on.
+      graphicsLost_ = true;
+      paused_ = true;
+      break;
+    case WindowEvent::Kind::GraphicsBack:
+      if (graphicsLost_) RebuildRenderers();
+      break;
     case WindowEvent::Kind::Pointer:
       OnPointer(event.pointer);
       break;
@@ -181,15 +209,25 @@ void PlayHost::OnPointer(const PointerEvent& event) {
     b->Press();
 }
 
-void PlayHost::PrepareFrame() {
+void PlayHost::FitCanvases() {
   if (window_) window_->DrawableSize(&width_, &height_);
   width_ = std::max(width_, 1);
   height_ = std::max(height_, 1);
-  canvas_.SetScreen(width_, height_);
   int pointerWidth = width_, pointerHeight = height_;
   if (window_) window_->PointerSize(&pointerWidth, &pointerHeight);
-  pointerCanvas_ = canvas_;
-  pointerCanvas_.SetScreen(std::max(pointerWidth, 1), std::max(pointerHeight, 1));
+  const ScreenEdges edges = window_ ? window_->Edges() : ScreenEdges{};
+  const auto fit = [&edges](UiCanvas& canvas, int width, int height) {
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    canvas.SetScreen(width, height);
+    canvas.SetEdges(edges.top * h, edges.right * w, edges.bottom * h, edges.left * w);
+    canvas.SetSmallestControl(edges.smallestControl * h);
+  };
+  fit(canvas_, width_, height_);
+  fit(pointerCanvas_, std::max(pointerWidth, 1), std::max(pointerHeight, 1));
+}
+
+void PlayHost::PrepareFrame() {
+  FitCanvases();
   platform::Engine& e = engine();
   if (e.sceneLoads() == 0) return;
   // A scripted pointer keeps the screen it was written for, and the bot the screen it was
@@ -210,8 +248,9 @@ bool PlayHost::StepScripted(bool asRun) {
   // A script's taps are the session's own, as in every host. The bot's are tapped here, but not
   // in a run: there the run presses the result screen's controls, exactly as headless.
   if (asRun || !options_.session.autopilot) return true;
+  // On the plain screen it was tuned on, as headless: the window's edges never move its taps.
   const platform::Input& input = engine().input();
-  UiCanvas scriptCanvas = canvas_;
+  UiCanvas scriptCanvas(canvas_.referenceWidth(), canvas_.referenceHeight());
   scriptCanvas.SetScreen(input.ScreenWidth(), input.ScreenHeight());
   const platform::Vec3 at = input.Position();
   if (platform::Button* b = scriptTaps_.Track(input.Held(), platform::Vec2(at.x, at.y), scriptCanvas, engine()))
@@ -239,7 +278,7 @@ platform::Vec2 PlayHost::GameFramePointer(platform::Vec2 window) const {
 }
 
 void PlayHost::Draw() {
-  if (!scene_) return;
+  if (!scene_ || graphicsLost_) return;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   scene_->Draw(engine(), snapshot_, look_, width_, height_, options_.gizmos);
   ui_->Draw(engine(), canvas_, snapshot_, look_, overlay(), hudTexts_);
@@ -247,7 +286,7 @@ void PlayHost::Draw() {
 
 void PlayHost::Redraw() {
   Present(0.0f);
-  if (scene_) glFinish();
+  if (scene_ && !graphicsLost_) glFinish();
 }
 
 WindowPixels PlayHost::ReadPixels() const {

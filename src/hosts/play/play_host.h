@@ -93,9 +93,12 @@ class PlayHost {
   void StepFrames(int frames);
   /// The window was closed, Quit chosen (where it quits), or a scripted run is over.
   bool quitAsked() const { return quit_; }
-  /// The pause panel is open (Escape, the pause button, or the window lost focus): frames
-  /// draw, the match waits until Resume.
+  /// The pause panel is open (Escape, the pause button, the window lost focus or its GL
+  /// context): frames draw, the match waits until Resume.
   bool paused() const { return paused_; }
+  /// The window's GL context is lost: frames run without drawing (the match stays paused)
+  /// until it is back and the renderers are made again.
+  bool graphicsLost() const { return graphicsLost_; }
   /// Whether the sound is off; Toggles it (M, the sound button) and keeps the choice on file.
   bool muted() const { return mixer_.muted(); }
   void ToggleSound();
@@ -111,6 +114,8 @@ class PlayHost {
   const presentation::MatchSnapshot& snapshot() const { return snapshot_; }
   const presentation::MatchLook& look() const { return look_; }
   const UiCanvas& canvas() const { return canvas_; }
+  /// The same canvas in pointer pixels: where taps land.
+  const UiCanvas& pointerCanvas() const { return pointerCanvas_; }
   /// What the drawable shows now (the last frame drawn).
   WindowPixels ReadPixels() const;
   /// Takes a fresh look at the scene and draws it again, waiting until the GL driver has
@@ -130,6 +135,8 @@ class PlayHost {
   void OnPointer(const PointerEvent& event);
   void OnControl(Overlay::Control control);
   void PrepareFrame();
+  // The canvases follow the window's size and edges (the drawing and the taps only).
+  void FitCanvases();
   void Present(float seconds, bool draw = true);
   // One scripted frame: plain, or `asRun` as a step of the headless run; false once that run
   // is over.
@@ -138,6 +145,11 @@ class PlayHost {
   // A pointer position in the window's pointer pixels on the game frame's screen [pixels].
   platform::Vec2 GameFramePointer(platform::Vec2 window) const;
   void Draw();
+  // Makes the renderers in the window's current context; false, with the reason, when the
+  // driver refuses.
+  bool BuildRenderers(std::string* problem);
+  // Makes the renderers again in a context that came back empty.
+  void RebuildRenderers();
   // Leaves the match for a fresh start screen, between frames.
   void BackToStart();
 
@@ -155,6 +167,8 @@ class PlayHost {
   bool quit_ = false;
   bool backToStart_ = false;
   bool paused_ = false;
+  bool graphicsLost_ = false;
+  bool smoothEdges_ = true;
   // A press that landed on one of the window's controls, followed until it lifts.
   Overlay::Control pressedControl_ = Overlay::Control::None;
 

@@ -34,11 +34,26 @@ struct WindowEvent {
     Pointer,
     /// The window gained (`focused`) or lost input focus, or the page was hidden.
     Focus,
+    /// The GL context was lost (a phone's browser takes it back under memory pressure or in
+    /// the background): nothing may be drawn until it is back.
+    GraphicsLost,
+    /// The lost context is back, empty: every GL object made before is gone, and the window
+    /// has forgotten their names, so deleting them is harmless and they must be made again.
+    GraphicsBack,
   };
   Kind kind = Kind::Close;
   Key key = Key::Other;
   PointerEvent pointer;
   bool focused = true;
+};
+
+/// How the window's screen is shaped around the game's controls: the edges they keep clear of
+/// (a phone's notch, rounded corners and home bar), top and bottom as shares of the drawable's
+/// height, left and right of its width; and the smallest side a control may have for a finger
+/// to press it well, as a share of the drawable's height.
+struct ScreenEdges {
+  float top = 0.0f, right = 0.0f, bottom = 0.0f, left = 0.0f;
+  float smallestControl = 0.0f;
 };
 
 class PlayWindow {
@@ -50,6 +65,8 @@ class PlayWindow {
   /// at a resolution of its own choosing (then one that does not follow it, so the match never
   /// sees the drawing's resolution).
   virtual void PointerSize(int* width, int* height) const { DrawableSize(width, height); }
+  /// The screen's edges now; none on a desktop window.
+  virtual ScreenEdges Edges() const { return {}; }
   /// Takes the next event that arrived since the last frame; false when none is waiting.
   virtual bool NextEvent(WindowEvent* event) = 0;
 };

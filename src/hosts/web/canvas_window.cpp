@@ -20,6 +20,49 @@ EM_JS(void, CanvasBox, (const char* selector, double* box), {
   HEAPF64[(box >> 3) + 3] = Math.max(r.height, 1);
 });
 
+// A context that comes back from a loss keeps its handle but none of its objects: the names
+// the GL layer kept for them are forgotten, so deleting them later touches nothing, and the
+// extensions it turned on are turned on again.
+EM_JS(void, ForgetLostGlObjects, (int context), {
+  for (const name of ["buffers", "programs", "framebuffers", "renderbuffers", "textures", "shaders", "vaos",
+                      "queries", "samplers", "transformFeedbacks", "syncs"]) {
+    if (GL[name]) GL[name].fill(null);
+  }
+  GL.stringCache = {};
+  GL.stringiCache = {};
+  const c = GL.contexts[context];
+  if (c && GL.initExtensions) {
+    c.initExtensionsDone = false;
+    GL.initExtensions(c);
+  }
+});
+
+// How far the screen's safe area reaches into the canvas from each side [CSS pixels]: the page's
+// probe (#safe-area, fixed over the whole viewport) is padded by the browser's safe-area
+// insets.
+EM_JS(void, CanvasSafeEdges, (const char* selector, double* edges), {
+  const probe = document.getElementById("safe-area");
+  const canvas = document.querySelector(UTF8ToString(selector));
+  let top = 0, right = 0, bottom = 0, left = 0;
+  if (probe && canvas) {
+    const pad = getComputedStyle(probe);
+    const page = probe.getBoundingClientRect();
+    const box = canvas.getBoundingClientRect();
+    const inset = (v) => parseFloat(v) || 0;
+    top = Math.max(0, page.top + inset(pad.paddingTop) - box.top);
+    right = Math.max(0, box.right - (page.right - inset(pad.paddingRight)));
+    bottom = Math.max(0, box.bottom - (page.bottom - inset(pad.paddingBottom)));
+    left = Math.max(0, page.left + inset(pad.paddingLeft) - box.left);
+  }
+  HEAPF64[edges >> 3] = top;
+  HEAPF64[(edges >> 3) + 1] = right;
+  HEAPF64[(edges >> 3) + 2] = bottom;
+  HEAPF64[(edges >> 3) + 3] = left;
+});
+
+// The side of a control a finger presses well [CSS pixels], as phones' own guides give it.
+constexpr double kSmallestControlCss = 44.0;
+
 CanvasWindow& WindowOf(void* userData) { return *static_cast<CanvasWindow*>(userData); }
 
 void PushPointer(CanvasWindow& window, PointerEvent::Device device, PointerEvent::Phase phase,
@@ -87,6 +130,17 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* ev, void* userD
   return EM_FALSE;
 }
 
+// The browser may give the context back only when the loss is cancelled (true here).
+EM_BOOL OnContextLost(int, const void*, void* userData) {
+  WindowOf(userData).OnGraphicsLost();
+  return EM_TRUE;
+}
+
+EM_BOOL OnContextRestored(int, const void*, void* userData) {
+  WindowOf(userData).OnGraphicsBack();
+  return EM_TRUE;
+}
+
 }  // namespace
 
 CanvasWindow::CanvasWindow(std::string selector) : selector_(std::move(selector)) {}
@@ -104,6 +158,8 @@ CanvasWindow::~CanvasWindow() {
   emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
   emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, nullptr);
+  emscripten_set_webglcontextlost_callback(canvas, nullptr, EM_TRUE, nullptr);
+  emscripten_set_webglcontextrestored_callback(canvas, nullptr, EM_TRUE, nullptr);
   if (context_ > 0) emscripten_webgl_destroy_context(context_);
 }
 
@@ -137,7 +193,27 @@ bool CanvasWindow::Open(std::string* problem) {
   emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnFocus);
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnFocus);
   emscripten_set_visibilitychange_callback(this, EM_TRUE, OnVisibility);
+  emscripten_set_webglcontextlost_callback(canvas, this, EM_TRUE, OnContextLost);
+  emscripten_set_webglcontextrestored_callback(canvas, this, EM_TRUE, OnContextRestored);
   return true;
+}
+
+void CanvasWindow::OnGraphicsLost() {
+  if (lost_) return;
+  lost_ = true;
+  WindowEvent e;
+  e.kind = WindowEvent::Kind::GraphicsLost;
+  Push(e);
+}
+
+void CanvasWindow::OnGraphicsBack() {
+  if (!lost_ || emscripten_is_webgl_context_lost(context_)) return;
+  lost_ = false;
+  ForgetLostGlObjects(context_);
+  emscripten_webgl_make_context_current(context_);
+  WindowEvent e;
+  e.kind = WindowEvent::Kind::GraphicsBack;
+  Push(e);
 }
 
 double CanvasWindow::Now() { return emscripten_get_now() / 1000.0; }
@@ -152,6 +228,11 @@ void CanvasWindow::FollowPageSize() {
   const double largest = RenderScale::LargestPixelRatio(device);
   pointerWidth_ = pixels(cssWidth, largest);
   pointerHeight_ = pixels(cssHeight, largest);
+  double edges[4];
+  CanvasSafeEdges(selector_.c_str(), edges);
+  const auto share = [](double css, double of) { return static_cast<float>(std::min(css / std::max(of, 1.0), 1.0)); };
+  edges_ = {share(edges[0], cssHeight), share(edges[1], cssWidth), share(edges[2], cssHeight), share(edges[3], cssWidth),
+            share(kSmallestControlCss, cssHeight)};
   const double ratio = renderScale_.PixelRatio(device);
   pixelRatio_ = ratio;
   const int width = pixels(cssWidth, ratio);

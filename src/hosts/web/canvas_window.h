@@ -4,7 +4,10 @@
 // play code's events. The canvas's drawing buffer follows its size on the page times the pixel
 // ratio its RenderScale gives (the screen's device-pixel ratio, up to 2, lowered while a slow
 // GPU misses frames), so the game draws sharp on high-density phones, smooth on slow ones, and
-// follows rotation and resizing.
+// follows rotation and resizing. The screen's safe area (what the page's probe reads of the
+// browser's safe-area insets) and the smallest control a finger presses well are handed to the
+// play code's layout as the canvas's edges. A lost WebGL context (a phone taking the GPU's memory back)
+// is cancelled so that the browser may restore it, and told to the play code both ways.
 #include <deque>
 #include <string>
 
@@ -30,8 +33,8 @@ class CanvasWindow final : public PlayWindow {
   /// The screen's device pixels per CSS pixel.
   static double DevicePixelRatio();
   /// Sizes the drawing buffer to the canvas's size on the page [CSS pixels] times the render
-  /// scale's pixel ratio; called once a frame, so a rotation, a resize or a new scale shows
-  /// from the next frame on.
+  /// scale's pixel ratio, and reads the safe area; called once a frame, so a rotation, a
+  /// resize or a new scale shows from the next frame on.
   void FollowPageSize();
   /// What the drawing buffer's pixel ratio follows; the host tells it how frames go.
   RenderScale& renderScale() { return renderScale_; }
@@ -41,6 +44,9 @@ class CanvasWindow final : public PlayWindow {
   void DrawableSize(int* width, int* height) const override;
   /// The canvas's size at the render scale's largest ratio, whatever the ratio drawn at now.
   void PointerSize(int* width, int* height) const override;
+  /// The part of the safe-area insets that covers the canvas, as the page's probe last read
+  /// them, and a control's smallest side of 44 CSS pixels.
+  ScreenEdges Edges() const override { return edges_; }
   bool NextEvent(WindowEvent* event) override;
 
   /// Adds an event as the page's listeners do (they live in the .cpp file).
@@ -52,6 +58,11 @@ class CanvasWindow final : public PlayWindow {
   /// top-left.
   platform::Vec2 ToPage(platform::Vec2 pointer) const;
   const std::string& selector() const { return selector_; }
+  /// The browser took the context away; the play code hears it once.
+  void OnGraphicsLost();
+  /// The browser gave the context back (empty): made current again, with the old objects'
+  /// names forgotten, and the play code told to make its own again.
+  void OnGraphicsBack();
 
  private:
   std::string selector_;
@@ -59,6 +70,8 @@ class CanvasWindow final : public PlayWindow {
   int width_ = 1, height_ = 1;  // the drawing buffer [pixels]
   int pointerWidth_ = 1, pointerHeight_ = 1;  // where pointer positions are measured [pixels]
   double pixelRatio_ = 1.0;
+  ScreenEdges edges_;
+  bool lost_ = false;
   RenderScale renderScale_;
   std::deque<WindowEvent> events_;
 };

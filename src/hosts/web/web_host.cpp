@@ -50,9 +50,7 @@ WebHost::WebHost(WebOptions options)
     : options_(std::move(options)),
       window_(options_.canvas),
       play_(WithTrace(options_.play, options_.pageTrace ? &trace_ : nullptr)),
-      storage_(options_.play.session.dataDir),
-      canvas_(static_cast<float>(play_.session().content().ui.screenWidth),
-              static_cast<float>(play_.session().content().ui.screenHeight)) {
+      storage_(options_.play.session.dataDir) {
   play_.AddListener([this](std::string_view event, const platform::TraceFields& fields) {
     haptics_.OnEvent(event, fields);
   });
@@ -150,10 +148,8 @@ void WebHost::FollowPage() {
 
 void WebHost::PlaceHapticsSwitch() {
   if (!Haptics::Available()) return;
-  int width = 1, height = 1;
-  window_.DrawableSize(&width, &height);
-  UiCanvas canvas = canvas_;
-  canvas.SetScreen(width, height);
+  // Where taps land, in the pointer pixels the page's points are measured in.
+  const UiCanvas& canvas = play_.pointerCanvas();
   // Beside the sound button, toward the middle of the screen, a fifth of its width apart.
   const PixelRect sound = Overlay::RectOf(Overlay::Control::Sound, canvas);
   const platform::Vec2 topLeft = window_.ToPage({sound.left - sound.width * 1.2f, sound.bottom + sound.height});
@@ -176,10 +172,8 @@ std::string WebHost::HapticsState() const {
 }
 
 std::string WebHost::LiveButtons() {
-  int width = 1, height = 1;
-  window_.PointerSize(&width, &height);
-  UiCanvas canvas = canvas_;
-  canvas.SetScreen(width, height);
+  // As the last frame drew them and its taps land.
+  const UiCanvas& canvas = play_.pointerCanvas();
   nlohmann::json list = nlohmann::json::array();
   const auto add = [&](const std::string& name, const PixelRect& r) {
     const platform::Vec2 topLeft = window_.ToPage({r.left, r.bottom + r.height});

@@ -116,7 +116,6 @@ class WebHost {
   // Where the vibration switch was last put [CSS pixels], and whether it was on.
   std::array<float, 4> hapticsSwitchAt_{};
   bool hapticsSwitchOn_ = false;
-  UiCanvas canvas_;
   FrameClock clock_{0.0};
   double lastRefresh_ = 0.0;
   SlowMotion slowMotion_;
