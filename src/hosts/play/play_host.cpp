@@ -28,7 +28,8 @@ PlayHost::PlayHost(PlayOptions options)
       session_(options_.session),
       canvas_(static_cast<float>(session_.content().ui.screenWidth),
               static_cast<float>(session_.content().ui.screenHeight)),
-      pointerCanvas_(canvas_) {
+      pointerCanvas_(canvas_),
+      framePointerCanvas_(canvas_) {
   const scene::UiContent& ui = session_.content().ui;
   hudTexts_ = {ui.tips, ui.knockedOutBy, ui.pausedTitle, ui.resumeLabel, ui.quitLabel};
   soundChoice_ = std::make_unique<platform::Settings>(options_.session.dataDir, platform::Settings::Ranges{},
@@ -224,6 +225,7 @@ void PlayHost::FitCanvases() {
   };
   fit(canvas_, width_, height_);
   fit(pointerCanvas_, std::max(pointerWidth, 1), std::max(pointerHeight, 1));
+  framePointerCanvas_.SetScreen(std::max(pointerWidth, 1), std::max(pointerHeight, 1));
 }
 
 void PlayHost::PrepareFrame() {
@@ -271,10 +273,12 @@ void PlayHost::StepLive(float seconds) {
 }
 
 // The reference screen of the HUD is the game frame's screen: a pointer goes there as the HUD
-// is placed in the window, so a finger on a control lands on it in the game's pixels too (a
-// record replays the tap), and a drag steers as the same drag in those pixels does headless.
+// is placed in a window without safe-area edges, so a drag steers as the same drag in those
+// pixels does headless, and a finger on a control lands on it in the game's pixels too (a
+// record replays the tap; under a phone's edges the HUD is fitted smaller, and the host presses
+// the control it drew). The edges never change what a drag does in the match.
 platform::Vec2 PlayHost::GameFramePointer(platform::Vec2 window) const {
-  return pointerCanvas_.ToReference(window) + platform::Vec2(canvas_.referenceWidth(), canvas_.referenceHeight()) * 0.5f;
+  return framePointerCanvas_.ToReference(window) + platform::Vec2(canvas_.referenceWidth(), canvas_.referenceHeight()) * 0.5f;
 }
 
 void PlayHost::Draw() {

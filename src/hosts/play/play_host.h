@@ -162,6 +162,9 @@ class PlayHost {
   int width_ = 1, height_ = 1;  // the drawable [pixels]
   // The controls where the pointer lands: the canvas in pointer pixels.
   UiCanvas pointerCanvas_;
+  // The same screen without the safe area's edges: where a person's pointer reaches the game
+  // frame. The edges move the HUD, never what a drag does in the match.
+  UiCanvas framePointerCanvas_;
   PrimaryPointer pointer_;
   TapTracker personTaps_, scriptTaps_;
   bool quit_ = false;
