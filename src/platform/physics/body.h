@@ -48,7 +48,6 @@ class Body : public Component {
   bool driven() const { return driven_; }
   /// Angular velocity [radians per second, about world axes].
   Vec3 angularVelocity() const { return angularVelocity_; }
-  void SetAngularVelocity(Vec3 velocity) { angularVelocity_ = velocity; }
   /// Adds a continuous force for the next step only: velocity changes by force x step / mass.
   void AddForce(Vec3 force) { pendingForce_ += force; }
 
@@ -64,9 +63,7 @@ class Body : public Component {
   /// Share of spin lost per second, clamped to 0..1.
   void SetAngularDamping(float damping);
   bool freezeRotation() const { return settings_.freezeRotation; }
-  void SetFreezeRotation(bool on) { settings_.freezeRotation = on; }
   bool useGravity() const { return settings_.useGravity; }
-  void SetUseGravity(bool on) { settings_.useGravity = on; }
 
  protected:
   void OnAttached() override;

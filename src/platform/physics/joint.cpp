@@ -10,12 +10,6 @@ Joint::Joint() : Joint(Settings{}) {}
 
 Joint::Joint(const Settings& settings) : settings_(settings) {}
 
-void Joint::SetLimits(float swingLimit1, float swingLimit2, float twistLimit) {
-  settings_.swingLimit1 = swingLimit1;
-  settings_.swingLimit2 = swingLimit2;
-  settings_.twistLimit = twistLimit;
-}
-
 void Joint::OnAttached() { engine().physics().AddJoint(*this); }
 
 void Joint::OnDetached() { engine().physics().RemoveJoint(*this); }

@@ -28,10 +28,6 @@ class Joint : public Component {
 
   const Settings& settings() const { return settings_; }
   Body* connectedBody() const { return settings_.connectedBody; }
-  /// Takes effect the next time the joint starts acting.
-  void SetConnectedBody(Body* body) { settings_.connectedBody = body; }
-  /// Takes effect the next time the joint starts acting [degrees].
-  void SetLimits(float swingLimit1, float swingLimit2, float twistLimit);
 
  protected:
   void OnAttached() override;

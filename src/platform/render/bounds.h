@@ -9,8 +9,6 @@ struct Bounds {
   /// Half the size on each axis [world units].
   Vec3 extents{0.0f};
 
-  /// The box spanning two corners.
-  static Bounds FromMinMax(Vec3 min, Vec3 max);
   Vec3 min() const { return center - extents; }
   Vec3 max() const { return center + extents; }
   Vec3 size() const { return extents * 2.0f; }

@@ -293,8 +293,6 @@ const std::string& Settings::Warning() const { return warning_; }
 
 const std::string& Settings::SaveProblem() const { return saveProblem_; }
 
-const std::filesystem::path& Settings::FilePath() const { return file_; }
-
 // A save killed between its temporary file and the rename leaves the temporary file behind;
 // nothing else ever reads it. With the settings file a link, the saves go beside its target.
 void Settings::RemoveUnfinishedSaves() {

@@ -50,8 +50,6 @@ class Settings {
   const std::string& Warning() const;
   /// Why the last save failed, in one line, or empty when it worked (or none was tried).
   const std::string& SaveProblem() const;
-  /// `<dataDir>/<fileName>`.
-  const std::filesystem::path& FilePath() const;
 
  private:
   using Values = std::map<std::string, int, std::less<>>;
