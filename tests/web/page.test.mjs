@@ -415,6 +415,8 @@ describe("a phone turned sideways", () => {
     // Two pixels of the drawing for each CSS pixel, on a screen of three: past two a phone shows
     // little more while the GPU fills over twice the pixels.
     assert.deepEqual(await canvasSize(), { width: 780, height: 1688, left: 0, cssWidth: 390, cssHeight: 844 });
+    // The start screen as a player sees it a moment after it opens, its first tip faded in.
+    await waitGameSeconds(page, 1.5);
     await keepScreenshot(page, "web-start.png");
 
     await page.setViewportSize({ width: 844, height: 390 });
