@@ -2,6 +2,7 @@
 
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -144,6 +145,38 @@ void WebHost::FollowPage() {
   audio_.Feed(play_.mixer());
   wake_.Follow(play_.snapshot().screen == presentation::MatchSnapshot::Screen::Play);
   PlaceHapticsSwitch();
+  PlaceRecordButton();
+}
+
+std::array<float, 4> WebHost::PageBox(const PixelRect& r) const {
+  const platform::Vec2 topLeft = window_.ToPage({r.left, r.bottom + r.height});
+  const platform::Vec2 bottomRight = window_.ToPage({r.left + r.width, r.bottom});
+  return {topLeft.x, topLeft.y, bottomRight.x - topLeft.x, bottomRight.y - topLeft.y};
+}
+
+void WebHost::PlaceRecordButton() {
+  using Screen = presentation::MatchSnapshot::Screen;
+  const Screen screen = play_.snapshot().screen;
+  const bool result = (screen == Screen::Win || screen == Screen::Lose) && !play_.paused();
+  std::array<float, 4> controls{};
+  if (result) {
+    const UiCanvas& canvas = play_.pointerCanvas();
+    float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
+    bool any = false;
+    UiCanvas::VisitActive(play_.engine(), [&](const platform::Object& o) {
+      const auto* button = o.GetComponent<platform::Button>();
+      const auto* image = o.GetComponent<platform::Image>();
+      if (!button || !button->enabled() || !image || !image->enabled()) return;
+      const std::array<float, 4> box = PageBox(canvas.RectOf(*image));
+      left = any ? std::min(left, box[0]) : box[0];
+      top = any ? std::min(top, box[1]) : box[1];
+      right = any ? std::max(right, box[0] + box[2]) : box[0] + box[2];
+      bottom = any ? std::max(bottom, box[1] + box[3]) : box[1] + box[3];
+      any = true;
+    });
+    controls = {left, top, right - left, bottom - top};
+  }
+  recordButton_.Follow(result, controls);
 }
 
 void WebHost::PlaceHapticsSwitch() {
@@ -176,13 +209,8 @@ std::string WebHost::LiveButtons() {
   const UiCanvas& canvas = play_.pointerCanvas();
   nlohmann::json list = nlohmann::json::array();
   const auto add = [&](const std::string& name, const PixelRect& r) {
-    const platform::Vec2 topLeft = window_.ToPage({r.left, r.bottom + r.height});
-    const platform::Vec2 bottomRight = window_.ToPage({r.left + r.width, r.bottom});
-    list.push_back({{"name", name},
-                    {"left", topLeft.x},
-                    {"top", topLeft.y},
-                    {"width", bottomRight.x - topLeft.x},
-                    {"height", bottomRight.y - topLeft.y}});
+    const std::array<float, 4> box = PageBox(r);
+    list.push_back({{"name", name}, {"left", box[0]}, {"top", box[1]}, {"width", box[2]}, {"height", box[3]}});
   };
   UiCanvas::VisitActive(play_.engine(), [&](const platform::Object& o) {
     const auto* button = o.GetComponent<platform::Button>();

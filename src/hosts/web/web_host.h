@@ -14,6 +14,7 @@
 #include "hosts/web/browser_storage.h"
 #include "hosts/web/canvas_window.h"
 #include "hosts/web/haptics.h"
+#include "hosts/web/record_button.h"
 #include "hosts/web/screen_wake.h"
 #include "hosts/web/web_audio.h"
 #include "hosts/web/slow_motion.h"
@@ -99,6 +100,10 @@ class WebHost {
   // The presentation the page adds to the shared one: sound, vibration switch, wake lock.
   void FollowPage();
   void PlaceHapticsSwitch();
+  // The result screen's record button goes under the screen's own controls.
+  void PlaceRecordButton();
+  // A box of the pointer canvas [pixels] on the page [CSS pixels: left, top, width, height].
+  std::array<float, 4> PageBox(const PixelRect& r) const;
   // Runs `step`; a fault ends the game with a message, not with a page that silently stands
   // still. False after a fault.
   template <class Step>
@@ -113,6 +118,7 @@ class WebHost {
   WebAudio audio_{play_.mixer().sampleRate()};
   Haptics haptics_{options_.play.session.dataDir};
   ScreenWake wake_;
+  RecordButton recordButton_;
   // Where the vibration switch was last put [CSS pixels], and whether it was on.
   std::array<float, 4> hapticsSwitchAt_{};
   bool hapticsSwitchOn_ = false;

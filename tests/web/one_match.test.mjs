@@ -1,0 +1,89 @@
+// One match wherever it is played: the record a page saves on its result screen replays on the
+// command line to the page's own trace.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, describe, test } from "node:test";
+
+import { Finger, advance, keepScreenshot, openGame, phone, root, startBrowser } from "./page_fixture.mjs";
+
+// The command line of the browser build, for Node.js.
+const cli = process.env.BRUSHCLASH_NODE_CLI || join(root, "build-web/brushclash.js");
+
+let run;
+before(async () => {
+  run = await startBrowser();
+});
+after(async () => {
+  if (run) await run.stop();
+});
+
+const centre = { x: 195, y: 520 };
+
+// The trace `cli` writes replaying `record` headless in a data folder of its own, as lines.
+function replay(record) {
+  const work = mkdtempSync(join(tmpdir(), "brushclash-replay-"));
+  try {
+    writeFileSync(join(work, "record.json"), record);
+    execFileSync("node", ["--no-experimental-fetch", cli, "--headless", "--input", join(work, "record.json"),
+      "--data-dir", join(work, "data"), "--trace", join(work, "trace.jsonl")], { stdio: "pipe" });
+    return readFileSync(join(work, "trace.jsonl"), "utf8").split("\n").filter((l) => l);
+  } finally {
+    rmSync(work, { recursive: true, force: true });
+  }
+}
+
+describe("the record of a match played in the page", () => {
+  test("is saved from the result screen and replays on the command line to the page's own trace", { timeout: 240000 }, async (t) => {
+    if (!existsSync(cli)) return t.skip(`${cli} is not built (scripts/web --build-only builds it)`);
+    const context = await run.browser.newContext({ ...phone(1), acceptDownloads: true });
+    const page = await openGame(context, run.url, "?trace&seed=3");
+    const finger = await Finger.of(page);
+    // A person's match: a tap that starts it, a drag, and the painter left to run to a result.
+    await finger.tap(centre.x, centre.y);
+    await finger.down(centre.x, centre.y);
+    const turn = await finger.moveBy(centre, 110, 20, 4);
+    await advance(page, 20);
+    const end = await finger.moveBy(turn, -40, -160, 5);
+    await finger.touch("touchEnd", end.x, end.y);
+    assert.equal(await page.isVisible("#save-record"), false, "nothing offered during play");
+    // The page's trace as the game writes it, to a few frames into the result screen.
+    let written = "";
+    for (let frames = 0; !/"state":"(Win|Lose)"/.test(written); frames += 15) {
+      assert.ok(frames < 60 * 60, "a result within a minute of game time");
+      await advance(page, 15);
+      written += await page.evaluate(() => window.brushclash.takeTrace());
+    }
+    await advance(page, 2);
+    written += await page.evaluate(() => window.brushclash.takeTrace());
+    const result = /"state":"(Win|Lose)"/.exec(written)[1];
+
+    // Offered under the result screen's own controls, clear of them.
+    const offer = await page.locator("#save-record").boundingBox();
+    assert.ok(offer, "the result screen offers the record");
+    assert.ok(offer.width >= 48 && offer.height >= 48, `a finger's size: ${JSON.stringify(offer)}`);
+    const controls = (await page.evaluate(() => window.brushclash.liveButtons())).filter((b) => !/^(sound|pause)Button$/.test(b.name));
+    assert.ok(controls.length > 0, "the result screen has its controls");
+    for (const c of controls)
+      assert.ok(offer.y >= c.top + c.height || offer.y + offer.height <= c.top,
+        `clear of ${c.name}: ${JSON.stringify(offer)} ${JSON.stringify(c)}`);
+
+    await keepScreenshot(page, "web-save-record.png");
+    const [download] = await Promise.all([page.waitForEvent("download"), page.tap("#save-record")]);
+    const saved = readFileSync(await download.path(), "utf8");
+    assert.equal(download.suggestedFilename(), "brushclash-level1-seed3.json");
+    assert.equal(saved, await page.evaluate(() => window.brushclash.record()));
+    const record = JSON.parse(saved);
+    assert.deepEqual([record.seed, record.level, record.fps], [3, 1, 60]);
+
+    const pageLines = written.split("\n").filter((l) => l);
+    const replayed = replay(saved);
+    assert.ok(replayed.length > pageLines.length, `the replay runs past the page's last frame: ${replayed.length} lines`);
+    assert.deepEqual(replayed.slice(0, pageLines.length), pageLines,
+      `the same match as the page's ${result.toLowerCase()}, line for line`);
+    assert.deepEqual(page.errors, []);
+    await context.close();
+  });
+});
