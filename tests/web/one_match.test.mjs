@@ -1,5 +1,6 @@
 // One match wherever it is played: the record a page saves on its result screen replays on the
-// command line to the page's own trace.
+// command line to the page's own trace, and the page plays the same match, byte for byte, held
+// upright, held sideways or turned in the middle of it.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
@@ -21,6 +22,8 @@ after(async () => {
 });
 
 const centre = { x: 195, y: 520 };
+const upright = { width: 390, height: 844 };
+const sideways = { width: 844, height: 390 };
 
 // The trace `cli` writes replaying `record` headless in a data folder of its own, as lines.
 function replay(record) {
@@ -85,5 +88,34 @@ describe("the record of a match played in the page", () => {
       `the same match as the page's ${result.toLowerCase()}, line for line`);
     assert.deepEqual(page.errors, []);
     await context.close();
+  });
+});
+
+describe("the bot's match in every shape of the page", () => {
+  // The whole run (to a second into the result screen), a second of game time at a time;
+  // `turnAt` [s]: the phone is turned sideways there.
+  async function play({ viewport, turnAt }) {
+    const context = await run.browser.newContext({ ...phone(2), viewport });
+    const page = await openGame(context, run.url, "?trace&autopilot&fps=30&seed=3");
+    let text = "";
+    for (let second = 1; second <= 90; ++second) {
+      await advance(page, 30);
+      if (second === turnAt) await page.setViewportSize(sideways);
+      text += await page.evaluate(() => window.brushclash.takeTrace());
+      if (text.includes('"event":"summary"')) break;
+    }
+    await context.close();
+    return text;
+  }
+
+  test("writes the same trace, byte for byte, upright, sideways and turned in the middle", { timeout: 300000 }, async () => {
+    const shapes = [
+      { what: "sideways", viewport: sideways },
+      { what: "turned 20 s in", viewport: upright, turnAt: 20 },
+    ];
+    const uprightTrace = await play({ viewport: upright });
+    assert.match(uprightTrace, /"event":"summary"/, "the match ran to its end");
+    assert.match(uprightTrace, /"event":"knockout"/, "with knock-outs, which depend on what the camera sees");
+    for (const shape of shapes) assert.equal(await play(shape), uprightTrace, shape.what);
   });
 });
