@@ -2,16 +2,10 @@
 // command line to the page's own trace, and the page plays the same match, byte for byte, held
 // upright, held sideways or turned in the middle of it.
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { existsSync, readFileSync } from "node:fs";
 import { after, before, describe, test } from "node:test";
 
-import { Finger, advance, keepScreenshot, openGame, phone, root, startBrowser } from "./page_fixture.mjs";
-
-// The command line of the browser build, for Node.js.
-const cli = process.env.BRUSHCLASH_NODE_CLI || join(root, "build-web/brushclash.js");
+import { Finger, advance, keepScreenshot, nodeCli, openGame, phone, replayOnCommandLine, startBrowser } from "./page_fixture.mjs";
 
 let run;
 before(async () => {
@@ -25,22 +19,9 @@ const centre = { x: 195, y: 520 };
 const upright = { width: 390, height: 844 };
 const sideways = { width: 844, height: 390 };
 
-// The trace `cli` writes replaying `record` headless in a data folder of its own, as lines.
-function replay(record) {
-  const work = mkdtempSync(join(tmpdir(), "brushclash-replay-"));
-  try {
-    writeFileSync(join(work, "record.json"), record);
-    execFileSync("node", ["--no-experimental-fetch", cli, "--headless", "--input", join(work, "record.json"),
-      "--data-dir", join(work, "data"), "--trace", join(work, "trace.jsonl")], { stdio: "pipe" });
-    return readFileSync(join(work, "trace.jsonl"), "utf8").split("\n").filter((l) => l);
-  } finally {
-    rmSync(work, { recursive: true, force: true });
-  }
-}
-
 describe("the record of a match played in the page", () => {
   test("is saved from the result screen and replays on the command line to the page's own trace", { timeout: 240000 }, async (t) => {
-    if (!existsSync(cli)) return t.skip(`${cli} is not built (scripts/web --build-only builds it)`);
+    if (!existsSync(nodeCli)) return t.skip(`${nodeCli} is not built (scripts/web --build-only builds it)`);
     const context = await run.browser.newContext({ ...phone(1), acceptDownloads: true });
     const page = await openGame(context, run.url, "?trace&seed=3");
     const finger = await Finger.of(page);
@@ -82,7 +63,7 @@ describe("the record of a match played in the page", () => {
     assert.deepEqual([record.seed, record.level, record.fps], [3, 1, 60]);
 
     const pageLines = written.split("\n").filter((l) => l);
-    const replayed = replay(saved);
+    const replayed = replayOnCommandLine(saved);
     assert.ok(replayed.length > pageLines.length, `the replay runs past the page's last frame: ${replayed.length} lines`);
     assert.deepEqual(replayed.slice(0, pageLines.length), pageLines,
       `the same match as the page's ${result.toLowerCase()}, line for line`);

@@ -51,9 +51,11 @@ WebHost::WebHost(WebOptions options)
     : options_(std::move(options)),
       window_(options_.canvas),
       play_(WithTrace(options_.play, options_.pageTrace ? &trace_ : nullptr)),
-      storage_(options_.play.session.dataDir) {
+      storage_(options_.play.session.dataDir),
+      announcer_(play_.session().content().ui) {
   play_.AddListener([this](std::string_view event, const platform::TraceFields& fields) {
     haptics_.OnEvent(event, fields);
+    announcer_.OnEvent(event, fields);
   });
 }
 
@@ -123,8 +125,10 @@ void WebHost::Refresh() {
 
 void WebHost::Frame(double startedAt, float seconds, bool draw) {
   window_.FollowPageSize();
+  TapForKeys();
   const bool wasPaused = play_.paused();
   play_.PlayFrame(seconds, draw);
+  announcer_.Follow(play_.paused());
   FollowPage();
   storage_.SaveChanges();
   // A hidden tab may never come back: what it holds is stored as it goes.
@@ -146,6 +150,48 @@ void WebHost::FollowPage() {
   wake_.Follow(play_.snapshot().screen == presentation::MatchSnapshot::Screen::Play);
   PlaceHapticsSwitch();
   PlaceRecordButton();
+}
+
+void WebHost::TapForKeys() {
+  WindowEvent e;
+  e.kind = WindowEvent::Kind::Pointer;
+  if (keyTapAt_) {
+    e.pointer = {PointerEvent::Device::Mouse, PointerEvent::Phase::Up, 0, *keyTapAt_};
+    keyTapAt_.reset();
+    window_.Push(e);
+    return;
+  }
+  if (!window_.TakeActivation()) return;
+  keyTapAt_ = KeyTapTarget();
+  if (!keyTapAt_) return;
+  e.pointer = {PointerEvent::Device::Mouse, PointerEvent::Phase::Down, 0, *keyTapAt_};
+  window_.Push(e);
+}
+
+std::optional<platform::Vec2> WebHost::KeyTapTarget() {
+  using Screen = presentation::MatchSnapshot::Screen;
+  const UiCanvas& canvas = play_.pointerCanvas();
+  const auto middle = [](const PixelRect& r) { return platform::Vec2(r.left + r.width / 2, r.bottom + r.height / 2); };
+  if (play_.paused()) return middle(Overlay::RectOf(Overlay::Control::Resume, canvas));
+  const Screen screen = play_.snapshot().screen;
+  if (screen == Screen::Start) {
+    // A tap anywhere starts the match; in the middle it lands on no control of the window's.
+    int width = 1, height = 1;
+    window_.PointerSize(&width, &height);
+    return platform::Vec2(width / 2.0f, height / 2.0f);
+  }
+  if (screen != Screen::Win && screen != Screen::Lose) return std::nullopt;
+  // The result screen's first control (Next level, or Try again): the one highest up.
+  std::optional<PixelRect> first;
+  UiCanvas::VisitActive(play_.engine(), [&](const platform::Object& o) {
+    const auto* button = o.GetComponent<platform::Button>();
+    const auto* image = o.GetComponent<platform::Image>();
+    if (!button || !button->enabled() || !image || !image->enabled()) return;
+    const PixelRect r = canvas.RectOf(*image);
+    if (!first || r.bottom > first->bottom) first = r;
+  });
+  if (!first) return std::nullopt;
+  return middle(*first);
 }
 
 std::array<float, 4> WebHost::PageBox(const PixelRect& r) const {

@@ -5,6 +5,7 @@
 // desktop host (hosts/play), so every host runs the same scene code.
 #include <array>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "hosts/web/browser_storage.h"
 #include "hosts/web/canvas_window.h"
 #include "hosts/web/haptics.h"
+#include "hosts/web/page_announcer.h"
 #include "hosts/web/record_button.h"
 #include "hosts/web/screen_wake.h"
 #include "hosts/web/web_audio.h"
@@ -100,6 +102,11 @@ class WebHost {
   // The presentation the page adds to the shared one: sound, vibration switch, wake lock.
   void FollowPage();
   void PlaceHapticsSwitch();
+  // Enter or Space presses what the screen offers, as a finger's tap there would: down in this
+  // frame, up in the next, so that a record replays it.
+  void TapForKeys();
+  // Where that tap lands [pointer pixels], or nothing on a screen without such a control.
+  std::optional<platform::Vec2> KeyTapTarget();
   // The result screen's record button goes under the screen's own controls.
   void PlaceRecordButton();
   // A box of the pointer canvas [pixels] on the page [CSS pixels: left, top, width, height].
@@ -119,6 +126,9 @@ class WebHost {
   Haptics haptics_{options_.play.session.dataDir};
   ScreenWake wake_;
   RecordButton recordButton_;
+  PageAnnouncer announcer_;
+  // Where a key's tap went down, until it is lifted in the next frame.
+  std::optional<platform::Vec2> keyTapAt_;
   // Where the vibration switch was last put [CSS pixels], and whether it was on.
   std::array<float, 4> hapticsSwitchAt_{};
   bool hapticsSwitchOn_ = false;
