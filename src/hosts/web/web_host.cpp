@@ -61,14 +61,16 @@ WebHost::WebHost(WebOptions options)
 
 WebHost::~WebHost() { play_.DetachWindow(); }
 
-bool WebHost::OpenCanvas(std::string* problem) {
-  if (!window_.Open(problem)) return false;
+bool WebHost::OpenCanvas(std::string* problem) { return window_.Open(problem); }
+
+bool WebHost::BuildRenderers(std::string* problem) {
   // Phones have GPUs: edges are smoothed wherever the browser gives a multisampled target.
   return play_.AttachWindow(window_, true, problem);
 }
 
+void WebHost::LoadFirstScene() { play_.Start(); }
+
 void WebHost::Run() {
-  play_.Start();
   if (options_.testClock) {
     Advance(1);
     return;

@@ -57,8 +57,13 @@ class WebHost {
 
   /// Opens the canvas's WebGL 2 context; false, with the reason in `problem`, when there is none.
   bool OpenCanvas(std::string* problem);
-  /// Loads the first scene and hands the frames to the page's display refresh; on the test
-  /// clock it runs and draws the first frame and then waits for Advance.
+  /// Builds the renderers (shaders, the font's atlas) in the canvas's context; false, with the
+  /// reason in `problem`, when the context refuses them.
+  bool BuildRenderers(std::string* problem);
+  /// Loads the first scene (its physics, navigation and floor), drawing nothing yet.
+  void LoadFirstScene();
+  /// Hands the frames to the page's display refresh; on the test clock it runs and draws the
+  /// first frame and then waits for Advance.
   void Run();
   /// On the test clock: runs `frames` frames of 1/fps s, drawing the last one; the events that
   /// arrived before the call land in the first. False once the game has stopped on a fault.
