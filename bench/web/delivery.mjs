@@ -177,11 +177,13 @@ try {
     `${v.longTasks.map(([, d]) => d).reduce((a, b) => a + b, 0).toFixed(0)} ms in all)`;
   console.log(`main-thread tasks over 50 ms until the first accepted touch: cold ${tasks(first)}, again ${tasks(cold)}, ` +
     `warm ${tasks(second)}`);
-  // The longest of them, each with the start steps that began inside it (none: the code's
-  // download, compilation and setup before the game's own start).
+  // The longest of them, each with the start steps that began inside it; one with none ran the
+  // code's download, compilation and setup before the game's own start, or the frames after it.
   const longest = (v) => [...v.longTasks].sort((a, b) => b[1] - a[1]).slice(0, 5).map(([start, duration]) => {
     const inside = v.steps.filter(([, at]) => at >= start && at <= start + duration).map(([name]) => name);
-    return `${duration.toFixed(0)} ms at ${start.toFixed(0)} ms (${inside.length ? inside.join(", ") : "before the game's start"})`;
+    const started = v.steps.length > 0 && start > v.steps[v.steps.length - 1][1];
+    const what = inside.length ? inside.join(", ") : started ? "frames after the start" : "before the game's start";
+    return `${duration.toFixed(0)} ms at ${start.toFixed(0)} ms (${what})`;
   }).join("; ");
   console.log(`longest tasks: cold ${longest(first) || "none"}; warm ${longest(second) || "none"}`);
   const slow = await slowCpuFrames(run);

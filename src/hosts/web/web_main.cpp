@@ -26,6 +26,8 @@ constexpr const char* kPageTraceArgument = "--page-trace";
 constexpr const char* kTestClockArgument = "--page-test-clock";
 
 hosts::WebOptions options;
+// The host while its start's steps run, then the running host that the page's calls reach.
+std::unique_ptr<hosts::WebHost> starting;
 std::unique_ptr<hosts::WebHost> host;
 
 // The start runs in steps, each a task of its own with the page free to answer in between
@@ -47,16 +49,16 @@ void RunStartStep(void* stepArgument) {
     switch (step) {
       case StartStep::Content:
         MarkStartStep("content");
-        host = std::make_unique<hosts::WebHost>(options);
-        for (const std::string& w : host->warnings()) std::cerr << "brushclash: warning: " << w << '\n';
+        starting = std::make_unique<hosts::WebHost>(options);
+        for (const std::string& w : starting->warnings()) std::cerr << "brushclash: warning: " << w << '\n';
         Then(StartStep::Canvas);
         break;
       case StartStep::Canvas: {
         MarkStartStep("canvas");
         std::string problem;
-        if (!host->OpenCanvas(&problem)) {
+        if (!starting->OpenCanvas(&problem)) {
           hosts::WebHost::ReportProblem("webgl2", problem);
-          host.reset();
+          starting.reset();
           return;
         }
         Then(StartStep::Renderers);
@@ -65,9 +67,9 @@ void RunStartStep(void* stepArgument) {
       case StartStep::Renderers: {
         MarkStartStep("renderers");
         std::string problem;
-        if (!host->BuildRenderers(&problem)) {
+        if (!starting->BuildRenderers(&problem)) {
           hosts::WebHost::ReportProblem("webgl2", problem);
-          host.reset();
+          starting.reset();
           return;
         }
         Then(StartStep::Scene);
@@ -75,17 +77,19 @@ void RunStartStep(void* stepArgument) {
       }
       case StartStep::Scene:
         MarkStartStep("scene");
-        host->LoadFirstScene();
+        starting->LoadFirstScene();
         Then(StartStep::FirstFrame);
         break;
       case StartStep::FirstFrame:
         MarkStartStep("first frame");
+        host = std::move(starting);
         host->Run();
         MarkStartStep("running");
         break;
     }
   } catch (const std::exception& e) {
     hosts::WebHost::ReportProblem("error", e.what());
+    starting.reset();
     host.reset();
   }
 }
