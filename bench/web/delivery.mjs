@@ -8,7 +8,7 @@
 //   throttling) on SwiftShader, and the pixel ratio the render scale settled at;
 // - Lighthouse's mobile audit (performance, accessibility, best practices, SEO), median of 3,
 //   with the machine's load average beside it. Lighthouse comes from npm, installed once:
-//   npm install --prefix build-web/bench-tools lighthouse@12
+//   npm install --prefix build-web/bench-tools lighthouse@12.8.2
 //   node bench/web/delivery.mjs [frames]
 import { loadavg } from "node:os";
 import { existsSync } from "node:fs";
@@ -88,6 +88,9 @@ async function visits(run, count) {
     const frameAt = await firstFrame(page);
     const touchAt = await firstAcceptedTouch(page);
     const longTasks = await page.evaluate((until) => window.benchLongTasks.filter(([start]) => start < until), touchAt);
+    // Where the game's start steps began (the page marks them), to say what each long task ran.
+    const steps = await page.evaluate(() => performance.getEntriesByType("mark")
+      .filter((m) => m.name.startsWith("brushclash: ")).map((m) => [m.name.slice(12), m.startTime]));
     // The first visit is over once the page's files are kept for the next (a worker, if any).
     if (i === 0) {
       await page.evaluate(() => ("serviceWorker" in navigator && navigator.serviceWorker.getRegistration()
@@ -95,7 +98,7 @@ async function visits(run, count) {
       await page.waitForTimeout(1500);
     }
     await page.close();
-    out.push({ bytes: bytes(), frameAt, touchAt, longTasks });
+    out.push({ bytes: bytes(), frameAt, touchAt, longTasks, steps });
   }
   await context.close();
   return out;
@@ -149,6 +152,8 @@ async function audit(url, chromium) {
         scores: categories.map((c) => Math.round(lhr.categories[c].score * 100)),
         lcp: lhr.audits["largest-contentful-paint"].numericValue,
         tbt: lhr.audits["total-blocking-time"].numericValue,
+        // The audit's own long tasks (its simulated phone's main thread), longest first.
+        tasks: ((lhr.audits["long-tasks"].details || {}).items || []).map((t) => t.duration).sort((a, b) => b - a).slice(0, 5),
         load: load(),
       });
     } finally {
@@ -172,17 +177,27 @@ try {
     `${v.longTasks.map(([, d]) => d).reduce((a, b) => a + b, 0).toFixed(0)} ms in all)`;
   console.log(`main-thread tasks over 50 ms until the first accepted touch: cold ${tasks(first)}, again ${tasks(cold)}, ` +
     `warm ${tasks(second)}`);
+  // The longest of them, each with the start steps that began inside it; one with none ran the
+  // code's download, compilation and setup before the game's own start, or the frames after it.
+  const longest = (v) => [...v.longTasks].sort((a, b) => b[1] - a[1]).slice(0, 5).map(([start, duration]) => {
+    const inside = v.steps.filter(([, at]) => at >= start && at <= start + duration).map(([name]) => name);
+    const started = v.steps.length > 0 && start > v.steps[v.steps.length - 1][1];
+    const what = inside.length ? inside.join(", ") : started ? "frames after the start" : "before the game's start";
+    return `${duration.toFixed(0)} ms at ${start.toFixed(0)} ms (${what})`;
+  }).join("; ");
+  console.log(`longest tasks: cold ${longest(first) || "none"}; warm ${longest(second) || "none"}`);
   const slow = await slowCpuFrames(run);
   console.log(`frame time, bot playing, 390 × 844 at 3x, CPU slowed 4×, SwiftShader, ${frames} frames: ` +
     `median ${slow.median.toFixed(1)} ms, 90th percentile ${slow.p90.toFixed(1)} ms; ` +
     `drawn at ${slow.pixelRatio.toFixed(2)} pixels per CSS pixel (canvas ${slow.canvas} wide); load average ${load()}`);
   const lh = await audit(run.url, run.chromium);
   if (!lh) {
-    console.log("Lighthouse: not installed (npm install --prefix build-web/bench-tools lighthouse@12)");
+    console.log("Lighthouse: not installed (npm install --prefix build-web/bench-tools lighthouse@12.8.2)");
   } else {
     for (const r of lh.runs)
       console.log(`  Lighthouse run: ${lh.categories.map((c, i) => `${c} ${r.scores[i]}`).join(", ")}; ` +
-        `LCP ${(r.lcp / 1000).toFixed(1)} s, TBT ${r.tbt.toFixed(0)} ms; load average ${r.load}`);
+        `LCP ${(r.lcp / 1000).toFixed(1)} s, TBT ${r.tbt.toFixed(0)} ms, longest tasks ` +
+        `${r.tasks.map((d) => d.toFixed(0)).join(", ") || "none"} ms; load average ${r.load}`);
     const medians = lh.categories.map((c, i) => `${c} ${median(lh.runs.map((r) => r.scores[i]))}`);
     console.log(`Lighthouse (mobile), median of 3: ${medians.join(", ")}`);
   }

@@ -590,20 +590,37 @@ describe("a new build", () => {
 });
 
 describe("a browser without WebGL 2", () => {
-  test("shows a clear message instead of the game", { timeout: 60000 }, async () => {
-    const context = await run.browser.newContext(phone(2));
-    await context.addInitScript(() => {
-      const getContext = HTMLCanvasElement.prototype.getContext;
-      HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
-        return kind === "webgl2" ? null : getContext.call(this, kind, ...rest);
-      };
+  const cases = [
+    {
+      what: "that has no WebGL 2 at all is told at once, before the game downloads",
+      init: () => { delete window.WebGL2RenderingContext; },
+      downloads: false,
+    },
+    {
+      what: "that knows WebGL 2 but cannot give the game a context is told when the game asks for one",
+      init: () => {
+        const getContext = HTMLCanvasElement.prototype.getContext;
+        HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+          return kind === "webgl2" ? null : getContext.call(this, kind, ...rest);
+        };
+      },
+      downloads: true,
+    },
+  ];
+  for (const c of cases) {
+    test(`${c.what}: a clear message instead of the game`, { timeout: 60000 }, async () => {
+      const context = await run.browser.newContext(phone(2));
+      await context.addInitScript(c.init);
+      const asked = await requestsDuring(run.server, async () => {
+        const page = await openGame(context, run.url, "");
+        assert.equal(await page.evaluate(() => window.brushclashPage.problem), "webgl2");
+        assert.equal(await page.isVisible("#problem"), true);
+        assert.match(await page.textContent("#problem"), /needs WebGL 2/);
+        assert.equal(await page.isVisible("#loading"), false);
+        assert.equal(await page.isVisible("#canvas"), false);
+      });
+      assert.equal(asked.some((p) => /^\/game\./.test(p)), c.downloads, JSON.stringify(asked));
+      await context.close();
     });
-    const page = await openGame(context, run.url, "");
-    assert.equal(await page.evaluate(() => window.brushclashPage.problem), "webgl2");
-    assert.equal(await page.isVisible("#problem"), true);
-    assert.match(await page.textContent("#problem"), /needs WebGL 2/);
-    assert.equal(await page.isVisible("#loading"), false);
-    assert.equal(await page.isVisible("#canvas"), false);
-    await context.close();
-  });
+  }
 });

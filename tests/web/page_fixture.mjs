@@ -4,7 +4,8 @@
 // The tests keep the game's time (?testclock): frames of 1/fps s run only when a test advances
 // them, so a slow or busy machine plays exactly the frames a fast one does.
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 
@@ -18,6 +19,23 @@ export const site = process.env.BRUSHCLASH_SITE || join(root, "build-web/site");
 /// What the build packs into the site (the linked game, the page, its icons).
 export const stage = process.env.BRUSHCLASH_STAGE || join(root, "build-web/page");
 export const screenshots = process.env.BRUSHCLASH_SCREENSHOTS || join(root, "build-web/screenshots");
+
+/// The command line of the browser build, for Node.js.
+export const nodeCli = process.env.BRUSHCLASH_NODE_CLI || join(root, "build-web/brushclash.js");
+
+/// The trace lines `nodeCli` writes replaying `record` (an input script's text) headless, in a
+/// data folder of its own.
+export function replayOnCommandLine(record) {
+  const work = mkdtempSync(join(tmpdir(), "brushclash-replay-"));
+  try {
+    writeFileSync(join(work, "record.json"), record);
+    execFileSync("node", ["--no-experimental-fetch", nodeCli, "--headless", "--input", join(work, "record.json"),
+      "--data-dir", join(work, "data"), "--trace", join(work, "trace.jsonl")], { stdio: "pipe" });
+    return readFileSync(join(work, "trace.jsonl"), "utf8").split("\n").filter((l) => l);
+  } finally {
+    rmSync(work, { recursive: true, force: true });
+  }
+}
 
 /// A phone held upright: 390 × 844 CSS pixels, touch, at the density given.
 export function phone(deviceScaleFactor) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace hosts {
 
@@ -110,17 +111,34 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* ev, void* userData) {
   return type == EMSCRIPTEN_EVENT_MOUSEDOWN ? EM_TRUE : EM_FALSE;
 }
 
+// Enter and Space belong to the page's own buttons while one of them has the focus (the
+// record's, the vibration switch, the update line); else to the game.
+EM_JS(int, GameHasTheKeys, (), {
+  const focused = document.activeElement;
+  return !focused || focused === document.body || focused.tagName === "CANVAS" ? 1 : 0;
+});
+
 EM_BOOL OnKey(int, const EmscriptenKeyboardEvent* ev, void* userData) {
   if (ev->repeat) return EM_FALSE;
+  const std::string_view key = ev->key;
+  CanvasWindow& window = WindowOf(userData);
+  if (key == "Enter" || key == " ") {
+    if (!GameHasTheKeys()) return EM_FALSE;
+    window.Activate();
+    return EM_TRUE;
+  }
   WindowEvent e;
   e.kind = WindowEvent::Kind::KeyDown;
-  // A page is closed by its browser, so Escape ends nothing here.
-  e.key = (ev->key[0] == 'm' || ev->key[0] == 'M') && ev->key[1] == '\0' ? Key::M : Key::Other;
-  WindowOf(userData).Push(e);
-  return EM_FALSE;
+  // Escape opens and closes the pause panel; a page is closed by its browser, not by a key.
+  e.key = key == "Escape" ? Key::Escape : key == "m" || key == "M" ? Key::M : Key::Other;
+  window.Push(e);
+  return key == "Escape" ? EM_TRUE : EM_FALSE;
 }
 
-EM_BOOL OnFocus(int type, const EmscriptenFocusEvent*, void* userData) {
+// Only the window's own focus counts: the listener also hears the page's elements (a button of
+// the page's taking the keyboard's focus, or giving it back), which never pause the game.
+EM_BOOL OnFocus(int type, const EmscriptenFocusEvent* ev, void* userData) {
+  if (std::string_view(ev->nodeName) != "#window") return EM_FALSE;
   PushFocus(WindowOf(userData), type == EMSCRIPTEN_EVENT_FOCUS);
   return EM_FALSE;
 }
@@ -246,6 +264,12 @@ void CanvasWindow::FollowPageSize() {
 void CanvasWindow::DrawableSize(int* width, int* height) const {
   *width = width_;
   *height = height_;
+}
+
+bool CanvasWindow::TakeActivation() {
+  if (activations_ == 0) return false;
+  --activations_;
+  return true;
 }
 
 bool CanvasWindow::NextEvent(WindowEvent* event) {

@@ -49,6 +49,10 @@ class CanvasWindow final : public PlayWindow {
   ScreenEdges Edges() const override { return edges_; }
   bool NextEvent(WindowEvent* event) override;
 
+  /// Enter or Space was pressed for the game: the host presses what the screen offers.
+  void Activate() { ++activations_; }
+  /// Takes one such press; false when none is waiting.
+  bool TakeActivation();
   /// Adds an event as the page's listeners do (they live in the .cpp file).
   void Push(const WindowEvent& event) { events_.push_back(event); }
   /// A point given in CSS pixels from the page's top-left, in pointer pixels from the canvas's
@@ -72,6 +76,7 @@ class CanvasWindow final : public PlayWindow {
   double pixelRatio_ = 1.0;
   ScreenEdges edges_;
   bool lost_ = false;
+  int activations_ = 0;
   RenderScale renderScale_;
   std::deque<WindowEvent> events_;
 };

@@ -2,6 +2,7 @@
 
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -50,22 +51,26 @@ WebHost::WebHost(WebOptions options)
     : options_(std::move(options)),
       window_(options_.canvas),
       play_(WithTrace(options_.play, options_.pageTrace ? &trace_ : nullptr)),
-      storage_(options_.play.session.dataDir) {
+      storage_(options_.play.session.dataDir),
+      announcer_(play_.session().content().ui) {
   play_.AddListener([this](std::string_view event, const platform::TraceFields& fields) {
     haptics_.OnEvent(event, fields);
+    announcer_.OnEvent(event, fields);
   });
 }
 
 WebHost::~WebHost() { play_.DetachWindow(); }
 
-bool WebHost::OpenCanvas(std::string* problem) {
-  if (!window_.Open(problem)) return false;
+bool WebHost::OpenCanvas(std::string* problem) { return window_.Open(problem); }
+
+bool WebHost::BuildRenderers(std::string* problem) {
   // Phones have GPUs: edges are smoothed wherever the browser gives a multisampled target.
   return play_.AttachWindow(window_, true, problem);
 }
 
+void WebHost::LoadFirstScene() { play_.Start(); }
+
 void WebHost::Run() {
-  play_.Start();
   if (options_.testClock) {
     Advance(1);
     return;
@@ -122,8 +127,10 @@ void WebHost::Refresh() {
 
 void WebHost::Frame(double startedAt, float seconds, bool draw) {
   window_.FollowPageSize();
+  TapForKeys();
   const bool wasPaused = play_.paused();
   play_.PlayFrame(seconds, draw);
+  announcer_.Follow(play_.paused());
   FollowPage();
   storage_.SaveChanges();
   // A hidden tab may never come back: what it holds is stored as it goes.
@@ -144,6 +151,80 @@ void WebHost::FollowPage() {
   audio_.Feed(play_.mixer());
   wake_.Follow(play_.snapshot().screen == presentation::MatchSnapshot::Screen::Play);
   PlaceHapticsSwitch();
+  PlaceRecordButton();
+}
+
+void WebHost::TapForKeys() {
+  WindowEvent e;
+  e.kind = WindowEvent::Kind::Pointer;
+  if (keyTapAt_) {
+    e.pointer = {PointerEvent::Device::Mouse, PointerEvent::Phase::Up, 0, *keyTapAt_};
+    keyTapAt_.reset();
+    window_.Push(e);
+    return;
+  }
+  if (!window_.TakeActivation()) return;
+  keyTapAt_ = KeyTapTarget();
+  if (!keyTapAt_) return;
+  e.pointer = {PointerEvent::Device::Mouse, PointerEvent::Phase::Down, 0, *keyTapAt_};
+  window_.Push(e);
+}
+
+std::optional<platform::Vec2> WebHost::KeyTapTarget() {
+  using Screen = presentation::MatchSnapshot::Screen;
+  const UiCanvas& canvas = play_.pointerCanvas();
+  const auto middle = [](const PixelRect& r) { return platform::Vec2(r.left + r.width / 2, r.bottom + r.height / 2); };
+  if (play_.paused()) return middle(Overlay::RectOf(Overlay::Control::Resume, canvas));
+  const Screen screen = play_.snapshot().screen;
+  if (screen == Screen::Start) {
+    // A tap anywhere starts the match; in the middle it lands on no control of the window's.
+    int width = 1, height = 1;
+    window_.PointerSize(&width, &height);
+    return platform::Vec2(width / 2.0f, height / 2.0f);
+  }
+  if (screen != Screen::Win && screen != Screen::Lose) return std::nullopt;
+  // The result screen's first control (Next level, or Try again): the one highest up.
+  std::optional<PixelRect> first;
+  UiCanvas::VisitActive(play_.engine(), [&](const platform::Object& o) {
+    const auto* button = o.GetComponent<platform::Button>();
+    const auto* image = o.GetComponent<platform::Image>();
+    if (!button || !button->enabled() || !image || !image->enabled()) return;
+    const PixelRect r = canvas.RectOf(*image);
+    if (!first || r.bottom > first->bottom) first = r;
+  });
+  if (!first) return std::nullopt;
+  return middle(*first);
+}
+
+std::array<float, 4> WebHost::PageBox(const PixelRect& r) const {
+  const platform::Vec2 topLeft = window_.ToPage({r.left, r.bottom + r.height});
+  const platform::Vec2 bottomRight = window_.ToPage({r.left + r.width, r.bottom});
+  return {topLeft.x, topLeft.y, bottomRight.x - topLeft.x, bottomRight.y - topLeft.y};
+}
+
+void WebHost::PlaceRecordButton() {
+  using Screen = presentation::MatchSnapshot::Screen;
+  const Screen screen = play_.snapshot().screen;
+  const bool result = (screen == Screen::Win || screen == Screen::Lose) && !play_.paused();
+  std::array<float, 4> controls{};
+  if (result) {
+    const UiCanvas& canvas = play_.pointerCanvas();
+    float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
+    bool any = false;
+    UiCanvas::VisitActive(play_.engine(), [&](const platform::Object& o) {
+      const auto* button = o.GetComponent<platform::Button>();
+      const auto* image = o.GetComponent<platform::Image>();
+      if (!button || !button->enabled() || !image || !image->enabled()) return;
+      const std::array<float, 4> box = PageBox(canvas.RectOf(*image));
+      left = any ? std::min(left, box[0]) : box[0];
+      top = any ? std::min(top, box[1]) : box[1];
+      right = any ? std::max(right, box[0] + box[2]) : box[0] + box[2];
+      bottom = any ? std::max(bottom, box[1] + box[3]) : box[1] + box[3];
+      any = true;
+    });
+    controls = {left, top, right - left, bottom - top};
+  }
+  recordButton_.Follow(result, controls);
 }
 
 void WebHost::PlaceHapticsSwitch() {
@@ -176,13 +257,8 @@ std::string WebHost::LiveButtons() {
   const UiCanvas& canvas = play_.pointerCanvas();
   nlohmann::json list = nlohmann::json::array();
   const auto add = [&](const std::string& name, const PixelRect& r) {
-    const platform::Vec2 topLeft = window_.ToPage({r.left, r.bottom + r.height});
-    const platform::Vec2 bottomRight = window_.ToPage({r.left + r.width, r.bottom});
-    list.push_back({{"name", name},
-                    {"left", topLeft.x},
-                    {"top", topLeft.y},
-                    {"width", bottomRight.x - topLeft.x},
-                    {"height", bottomRight.y - topLeft.y}});
+    const std::array<float, 4> box = PageBox(r);
+    list.push_back({{"name", name}, {"left", box[0]}, {"top", box[1]}, {"width", box[2]}, {"height", box[3]}});
   };
   UiCanvas::VisitActive(play_.engine(), [&](const platform::Object& o) {
     const auto* button = o.GetComponent<platform::Button>();

@@ -5,6 +5,7 @@
 // desktop host (hosts/play), so every host runs the same scene code.
 #include <array>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "hosts/web/browser_storage.h"
 #include "hosts/web/canvas_window.h"
 #include "hosts/web/haptics.h"
+#include "hosts/web/page_announcer.h"
+#include "hosts/web/record_button.h"
 #include "hosts/web/screen_wake.h"
 #include "hosts/web/web_audio.h"
 #include "hosts/web/slow_motion.h"
@@ -54,8 +57,13 @@ class WebHost {
 
   /// Opens the canvas's WebGL 2 context; false, with the reason in `problem`, when there is none.
   bool OpenCanvas(std::string* problem);
-  /// Loads the first scene and hands the frames to the page's display refresh; on the test
-  /// clock it runs and draws the first frame and then waits for Advance.
+  /// Builds the renderers (shaders, the font's atlas) in the canvas's context; false, with the
+  /// reason in `problem`, when the context refuses them.
+  bool BuildRenderers(std::string* problem);
+  /// Loads the first scene (its physics, navigation and floor), drawing nothing yet.
+  void LoadFirstScene();
+  /// Hands the frames to the page's display refresh; on the test clock it runs and draws the
+  /// first frame and then waits for Advance.
   void Run();
   /// On the test clock: runs `frames` frames of 1/fps s, drawing the last one; the events that
   /// arrived before the call land in the first. False once the game has stopped on a fault.
@@ -99,6 +107,15 @@ class WebHost {
   // The presentation the page adds to the shared one: sound, vibration switch, wake lock.
   void FollowPage();
   void PlaceHapticsSwitch();
+  // Enter or Space presses what the screen offers, as a finger's tap there would: down in this
+  // frame, up in the next, so that a record replays it.
+  void TapForKeys();
+  // Where that tap lands [pointer pixels], or nothing on a screen without such a control.
+  std::optional<platform::Vec2> KeyTapTarget();
+  // The result screen's record button goes under the screen's own controls.
+  void PlaceRecordButton();
+  // A box of the pointer canvas [pixels] on the page [CSS pixels: left, top, width, height].
+  std::array<float, 4> PageBox(const PixelRect& r) const;
   // Runs `step`; a fault ends the game with a message, not with a page that silently stands
   // still. False after a fault.
   template <class Step>
@@ -113,6 +130,10 @@ class WebHost {
   WebAudio audio_{play_.mixer().sampleRate()};
   Haptics haptics_{options_.play.session.dataDir};
   ScreenWake wake_;
+  RecordButton recordButton_;
+  PageAnnouncer announcer_;
+  // Where a key's tap went down, until it is lifted in the next frame.
+  std::optional<platform::Vec2> keyTapAt_;
   // Where the vibration switch was last put [CSS pixels], and whether it was on.
   std::array<float, 4> hapticsSwitchAt_{};
   bool hapticsSwitchOn_ = false;

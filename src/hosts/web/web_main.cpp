@@ -3,6 +3,7 @@
 // (from its address: ?seed=5&autopilot); they read as the command line's.
 #include <emscripten/emscripten.h>
 
+#include <cstdint>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -25,24 +26,75 @@ constexpr const char* kPageTraceArgument = "--page-trace";
 constexpr const char* kTestClockArgument = "--page-test-clock";
 
 hosts::WebOptions options;
+// The host while its start's steps run, then the running host that the page's calls reach.
+std::unique_ptr<hosts::WebHost> starting;
 std::unique_ptr<hosts::WebHost> host;
 
-void Start() {
+// The start runs in steps, each a task of its own with the page free to answer in between
+// (to a touch, a paint, the progress bar): the content, the canvas's WebGL context (which starts
+// the browser's GPU side), the renderers, the first scene, then the first frame. A start of one
+// long task keeps a phone's page frozen for as long.
+enum class StartStep : std::intptr_t { Content, Canvas, Renderers, Scene, FirstFrame };
+
+// A mark on the page's timeline as each step begins, for the delivery benchmark.
+EM_JS(void, MarkStartStep, (const char* name), { performance.mark("brushclash: " + UTF8ToString(name)); });
+
+void RunStartStep(void* step);
+
+void Then(StartStep step) { emscripten_async_call(RunStartStep, reinterpret_cast<void*>(step), 0); }
+
+void RunStartStep(void* stepArgument) {
+  const auto step = static_cast<StartStep>(reinterpret_cast<std::intptr_t>(stepArgument));
   try {
-    host = std::make_unique<hosts::WebHost>(options);
-    for (const std::string& w : host->warnings()) std::cerr << "brushclash: warning: " << w << '\n';
-    std::string problem;
-    if (!host->OpenCanvas(&problem)) {
-      hosts::WebHost::ReportProblem("webgl2", problem);
-      host.reset();
-      return;
+    switch (step) {
+      case StartStep::Content:
+        MarkStartStep("content");
+        starting = std::make_unique<hosts::WebHost>(options);
+        for (const std::string& w : starting->warnings()) std::cerr << "brushclash: warning: " << w << '\n';
+        Then(StartStep::Canvas);
+        break;
+      case StartStep::Canvas: {
+        MarkStartStep("canvas");
+        std::string problem;
+        if (!starting->OpenCanvas(&problem)) {
+          hosts::WebHost::ReportProblem("webgl2", problem);
+          starting.reset();
+          return;
+        }
+        Then(StartStep::Renderers);
+        break;
+      }
+      case StartStep::Renderers: {
+        MarkStartStep("renderers");
+        std::string problem;
+        if (!starting->BuildRenderers(&problem)) {
+          hosts::WebHost::ReportProblem("webgl2", problem);
+          starting.reset();
+          return;
+        }
+        Then(StartStep::Scene);
+        break;
+      }
+      case StartStep::Scene:
+        MarkStartStep("scene");
+        starting->LoadFirstScene();
+        Then(StartStep::FirstFrame);
+        break;
+      case StartStep::FirstFrame:
+        MarkStartStep("first frame");
+        host = std::move(starting);
+        host->Run();
+        MarkStartStep("running");
+        break;
     }
-    host->Run();
   } catch (const std::exception& e) {
     hosts::WebHost::ReportProblem("error", e.what());
+    starting.reset();
     host.reset();
   }
 }
+
+void Start() { RunStartStep(reinterpret_cast<void*>(StartStep::Content)); }
 
 hosts::WebOptions ReadArguments(std::vector<std::string> arguments) {
   hosts::WebOptions o;
