@@ -10,6 +10,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/paint/whole_texel.h"
 #include "platform/render/render_texture.h"
 
 namespace platform {
@@ -69,9 +70,10 @@ void JoinBand(const Sweep& s, float z, Span* span) {
 }
 
 // First and last texel index whose centre lies in [lo, hi] given as texel coordinates, clipped.
+// A zero of either sign compares and converts the same.
 bool CentresWithin(float lo, float hi, int count, int* first, int* last) {
-  const float a = std::ceil(lo - 0.5f);
-  const float b = std::floor(hi - 0.5f);
+  const float a = CeilWhole(lo - 0.5f);
+  const float b = FloorWhole(hi - 0.5f);
   if (!(a <= b) || b < 0.0f || a > static_cast<float>(count - 1)) return false;
   *first = a < 0.0f ? 0 : static_cast<int>(a);
   *last = b > static_cast<float>(count - 1) ? count - 1 : static_cast<int>(b);

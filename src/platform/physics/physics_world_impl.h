@@ -108,6 +108,8 @@ struct PhysicsWorld::Simulation {
     Body* attached = nullptr;
     BodyRecord* attachedRecord = nullptr;
     std::uint64_t lookedUpAt = 0;
+    // The still period in which a query last took its standalone object over (see TakeOver).
+    std::uint64_t takenIn = 0;
   };
 
   struct BodyRecord {
@@ -132,6 +134,8 @@ struct PhysicsWorld::Simulation {
     std::vector<ColliderRecord*> children;
     std::uint64_t syncedVersion = 0;
     int node = -1;
+    // The still period in which a query last took it over (see TakeOver).
+    std::uint64_t takenIn = 0;
   };
 
   struct JointRecord {
@@ -344,7 +348,17 @@ struct PhysicsWorld::Simulation {
   std::uint64_t onLayersAt = 0;
   std::uint64_t onLayersActivity = 0;
   std::uint64_t onLayersStructure = 0;
+  // Grows each time ListOnLayers makes its lists again.
+  std::uint64_t onLayersListing = 0;
   std::vector<btCollisionObject*> candidates;
+  // Candidates' answer for each layer mask asked for, and the listing it was made from: the
+  // same few masks are asked for many times a frame.
+  struct CandidateList {
+    std::uint32_t layerMask = 0;
+    std::uint64_t listing = 0;
+    std::vector<btCollisionObject*> objects;
+  };
+  std::vector<CandidateList> candidateLists;
   // NeedsRefresh's last answer, the activity version it was worked out at, and whether a
   // refresh has run since.
   bool participationDiffers = false;
@@ -357,6 +371,9 @@ struct PhysicsWorld::Simulation {
   int stillHolds = 0;
   bool stillTaken = false;
   std::uint64_t stillSeen = 0;
+  // Grows each time a query takes a held-still scene over: a record taken over in the current
+  // period is where the scene holds it.
+  std::uint64_t stillPeriod = 0;
   std::vector<PoseNode> poseNodes;
   std::uint64_t posesListedAt = 0;
   std::uint64_t posesTreeAt = 0;
