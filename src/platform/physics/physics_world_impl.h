@@ -211,6 +211,24 @@ struct PhysicsWorld::Simulation {
     std::uint64_t version = 0;
   };
 
+  // Entries of the pose table by object, while the table is made: open addressing over a
+  // power-of-two array kept from one listing to the next, so a listing allocates nothing once
+  // the scene has reached its size.
+  class PoseSlots {
+   public:
+    /// Empties the slots, with room for `count` objects before they grow.
+    void Reset(std::size_t count);
+    /// The entry listed for `object`, or -1.
+    int Find(const Object* object) const;
+    void Add(const Object* object, int entry);
+
+   private:
+    std::size_t SlotOf(const Object* object) const;
+    void Place(const Object* object, int entry);
+    std::vector<std::pair<const Object*, int>> slots_;
+    std::size_t count_ = 0;
+  };
+
   using PairId = std::pair<std::uint64_t, std::uint64_t>;
 
   explicit Simulation(Engine& e);
@@ -279,8 +297,7 @@ struct PhysicsWorld::Simulation {
   // --- Poses and bounds (physics_world_poses.cpp) ---------------------------------------
 
   bool PoseTableStale() const;
-  int Listed(const Object& object, std::unordered_map<const Object*, int>& index,
-             std::unordered_map<const Object*, PoseNode>& kept);
+  int Listed(const Object& object);
   void ListPoses();
   static bool SamePlacement(const PoseNode& n, const Transform& t);
   void ReadPoses();
@@ -376,6 +393,11 @@ struct PhysicsWorld::Simulation {
   std::uint64_t stillPeriod = 0;
   std::vector<PoseNode> poseNodes;
   std::uint64_t posesListedAt = 0;
+  // ListPoses' working space: the entries of the previous table and where each object is in
+  // it and in the new one.
+  std::vector<PoseNode> keptNodes;
+  PoseSlots keptSlots;
+  PoseSlots listedSlots;
   std::uint64_t posesTreeAt = 0;
   std::uint64_t poseVersions = 0;
   std::uint64_t nextSequence = 0;
