@@ -81,17 +81,25 @@ std::vector<StandingView> Standings(const GameManager& match, const Level& level
 
 }  // namespace
 
-MatchView MatchView::Now() {
+MatchView MatchView::Glance() {
   MatchView view;
   const GameManager* match = GameManager::Instance;
   const UIManager* screens = UIManager::Instance;
-  const Player* player = Player::Instance;
-  const Level* level = GameManager::selectedLevel;
-  if (!match || !screens || !player || !level) return view;
+  if (!match || !screens || !Player::Instance || !GameManager::selectedLevel) return view;
   view.live = true;
   view.state = screens->gameState();
   view.panel = ShownPanel(*screens);
   view.level = match->levelNumber;
+  return view;
+}
+
+MatchView MatchView::Now() {
+  MatchView view = Glance();
+  if (!view.live) return view;
+  const GameManager* match = GameManager::Instance;
+  const UIManager* screens = UIManager::Instance;
+  const Player* player = Player::Instance;
+  const Level* level = GameManager::selectedLevel;
   view.timeLeft = screens->time > 0.0f ? screens->time : 0.0f;
   view.player = ViewOf(*player, *level);
   view.playerTurnRate = player->rotationSpeed;

@@ -102,6 +102,9 @@ struct MatchView {
 
   /// The match as it stands now.
   static MatchView Now();
+  /// Only `live`, `state`, `panel` and `level` as they stand now, the rest left at its
+  /// defaults: what a host looks at every frame, for much less than Now().
+  static MatchView Glance();
 };
 
 }  // namespace game

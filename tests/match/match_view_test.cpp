@@ -27,6 +27,7 @@ class MatchViewTest : public RivalTest {};
 
 TEST(MatchViewWithoutAScene, IsNotLive) {
   EXPECT_FALSE(MatchView::Now().live);
+  EXPECT_FALSE(MatchView::Glance().live);
 }
 
 TEST_F(MatchViewTest, OnTheStartScreenItShowsTheLevelItsPaintersAndTheFullClock) {
@@ -135,6 +136,32 @@ TEST_F(MatchViewTest, AfterARivalKnocksThePlayerOutItNamesThatRival) {
   view = MatchView::Now();
   EXPECT_EQ(view.panel, PanelView::Lose);
   EXPECT_EQ(view.knockedOutBy, rival.displayName);
+}
+
+// What a host reads every frame: through the start screen, play, a knock-out and the lose
+// screen that follows it a second later, the glance agrees with the whole view.
+TEST_F(MatchViewTest, AGlanceSeesTheStateThePanelAndTheLevelTheWholeViewSees) {
+  platform::Settings(data_.str()).SetInt("level", 4);
+  const auto expectSame = [](const char* moment) {
+    const MatchView whole = MatchView::Now(), glance = MatchView::Glance();
+    EXPECT_TRUE(glance.live) << moment;
+    EXPECT_EQ(glance.state, whole.state) << moment;
+    EXPECT_EQ(glance.panel, whole.panel) << moment;
+    EXPECT_EQ(glance.level, whole.level) << moment;
+    return glance;
+  };
+  StartHeld();
+  EXPECT_EQ(expectSame("start").state, GameState::Start);
+  HoldPlayer(kPlayerSpot, 0.0f);
+  game::Enemy& rival = Rival(1);
+  ParkOthers(rival);
+  PlaceRival(rival, kPlayerSpot.x, kPlayerSpot.z - 1.0f, 0.0f);
+  Play();
+  EXPECT_EQ(expectSame("play").level, 4);
+  Frames(2);
+  EXPECT_EQ(expectSame("knocked out").panel, PanelView::Play);
+  Seconds(1.1);
+  EXPECT_EQ(expectSame("lose screen").panel, PanelView::Lose);
 }
 
 TEST_F(MatchViewTest, ARivalThePlayerKnockedOutLiesThereUntilItIsRemoved) {

@@ -89,14 +89,15 @@ Autopilot::PointerState Autopilot::Next(platform::Engine& engine, int screenWidt
                                         int screenHeight) {
   centre_ = Vec2(static_cast<float>(screenWidth) * 0.5f, static_cast<float>(screenHeight) * 0.5f);
   if (engine.sceneLoads() != scene_) BeginScene(engine);
-  const game::MatchView match = game::MatchView::Now();
+  // The whole view is read only when the bot plans its run.
+  const game::MatchView match = game::MatchView::Glance();
   if (!match.live) return {false, centre_};
   const double now = engine.time().now;
   switch (match.state) {
     case game::GameState::Start:
       return OnStartScreen(now);
     case game::GameState::Play:
-      return WhilePlaying(engine, match, now);
+      return WhilePlaying(engine, now);
     default:
       held_ = false;
       return {false, finger_};
@@ -142,15 +143,14 @@ bool Autopilot::ContinueTap(PointerState* out) {
 
 // --- Play ------------------------------------------------------------------------------------
 
-Autopilot::PointerState Autopilot::WhilePlaying(platform::Engine& engine,
-                                                const game::MatchView& match, double now) {
+Autopilot::PointerState Autopilot::WhilePlaying(platform::Engine& engine, double now) {
   PointerState tap;
   if (ContinueTap(&tap)) return tap;
   // The finger comes off the screen after the tap; a moment later the drag begins.
   if (dragFrom_ < 0.0) dragFrom_ = now + random_.Range(kReactMin, kReactMax);
   if (now < dragFrom_) return {false, finger_};
   if (nextDiveRun_ < 0.0) nextDiveRun_ = now + random_.Range(kDiveEveryMin, kDiveEveryMax);
-  if (held_ && now >= nextPlan_) Plan(engine, match, now);
+  if (held_ && now >= nextPlan_) Plan(engine, game::MatchView::Now(), now);
   if (liftFrames_ > 0) {
     --liftFrames_;
     held_ = false;

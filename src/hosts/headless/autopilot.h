@@ -41,7 +41,7 @@ class Autopilot {
 
   void BeginScene(const platform::Engine& engine);
   PointerState OnStartScreen(double now);
-  PointerState WhilePlaying(platform::Engine& engine, const game::MatchView& match, double now);
+  PointerState WhilePlaying(platform::Engine& engine, double now);
   bool ContinueTap(PointerState* out);
   void UpdateDiveRun(const game::MatchView& match, double now);
   void Plan(platform::Engine& engine, const game::MatchView& match, double now);

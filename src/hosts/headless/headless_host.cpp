@@ -84,7 +84,7 @@ HeadlessHost::~HeadlessHost() {
 
 void HeadlessHost::Start() {
   engine_->LoadSceneNow(0);
-  results_.push_back({engine_->sceneLoads(), game::MatchView::Now().level, "none", 0.0});
+  results_.push_back({engine_->sceneLoads(), game::MatchView::Glance().level, "none", 0.0});
   resultShownFrame_ = -1;
 }
 
@@ -134,7 +134,7 @@ void HeadlessHost::RunFrame(float seconds) {
   const int loadsBefore = engine_->sceneLoads();
   engine_->RunFrame(seconds);
   if (engine_->sceneLoads() != loadsBefore) {
-    results_.push_back({engine_->sceneLoads(), game::MatchView::Now().level, "none", 0.0});
+    results_.push_back({engine_->sceneLoads(), game::MatchView::Glance().level, "none", 0.0});
     resultShownFrame_ = -1;
   } else {
     TrackResult();
@@ -180,7 +180,7 @@ void HeadlessHost::SaveRecording() {
 }
 
 void HeadlessHost::TrackResult() {
-  const game::PanelView panel = game::MatchView::Now().panel;
+  const game::PanelView panel = game::MatchView::Glance().panel;
   MatchResult& current = results_.back();
   current.seconds = engine_->time().now;
   const bool win = panel == game::PanelView::Win, lose = panel == game::PanelView::Lose;

@@ -218,6 +218,8 @@ void Engine::RunCreationSteps(std::size_t first) {
 void Engine::RunFirstEnableSteps() {
   // A component waits here until its object is active and it is enabled.
   std::vector<Component*> waiting;
+  waiting.swap(spareFirstEnable_);
+  waiting.clear();
   for (std::size_t i = 0; i < pendingFirstEnable_.size(); ++i) {
     Component* c = pendingFirstEnable_[i];
     if (c->destroyed_ || c->firstEnabled_) continue;
@@ -229,6 +231,8 @@ void Engine::RunFirstEnableSteps() {
     c->OnFirstEnable();
   }
   pendingFirstEnable_.swap(waiting);
+  waiting.clear();
+  spareFirstEnable_.swap(waiting);
 }
 
 void Engine::RunFixedSteps(float deltaSeconds) {

@@ -167,6 +167,9 @@ class Engine {
   std::vector<Component*> components_;
   std::vector<Component*> pendingCreate_;
   std::vector<Component*> pendingFirstEnable_;
+  // The storage the next RunFirstEnableSteps builds its list of those still waiting in, so a
+  // frame's two passes allocate nothing.
+  std::vector<Component*> spareFirstEnable_;
   std::vector<Object*> pendingDestroy_;
   std::vector<Component*> pendingComponentDestroy_;
 

@@ -20,4 +20,13 @@ void FillCapsule(RenderTexture& surface, const FloorArea& area, Vec2 from, Vec2 
 void ExtendCapsule(RenderTexture& surface, const FloorArea& area, Vec2 from, Vec2 to, float radius,
                    Color32 color);
 
+/// How the rows of a capsule are worked out: one at a time (the plain reference), or four at once
+/// where the processor can (one at a time elsewhere). Both leave exactly the same texels.
+enum class CapsuleRows { OneByOne, FourAtOnce };
+
+/// ExtendCapsule (`startDiscPainted`) or FillCapsule, its rows worked out the `rows` way: for the
+/// tests that hold the ways together.
+void FillCapsuleRows(CapsuleRows rows, RenderTexture& surface, const FloorArea& area, Vec2 from,
+                     Vec2 to, float radius, Color32 color, bool startDiscPainted);
+
 }  // namespace platform

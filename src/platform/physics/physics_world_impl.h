@@ -108,6 +108,8 @@ struct PhysicsWorld::Simulation {
     Body* attached = nullptr;
     BodyRecord* attachedRecord = nullptr;
     std::uint64_t lookedUpAt = 0;
+    // The still period in which a query last took its standalone object over (see TakeOver).
+    std::uint64_t takenIn = 0;
   };
 
   struct BodyRecord {
@@ -132,6 +134,8 @@ struct PhysicsWorld::Simulation {
     std::vector<ColliderRecord*> children;
     std::uint64_t syncedVersion = 0;
     int node = -1;
+    // The still period in which a query last took it over (see TakeOver).
+    std::uint64_t takenIn = 0;
   };
 
   struct JointRecord {
@@ -207,6 +211,24 @@ struct PhysicsWorld::Simulation {
     std::uint64_t version = 0;
   };
 
+  // Entries of the pose table by object, while the table is made: open addressing over a
+  // power-of-two array kept from one listing to the next, so a listing allocates nothing once
+  // the scene has reached its size.
+  class PoseSlots {
+   public:
+    /// Empties the slots, with room for `count` objects before they grow.
+    void Reset(std::size_t count);
+    /// The entry listed for `object`, or -1.
+    int Find(const Object* object) const;
+    void Add(const Object* object, int entry);
+
+   private:
+    std::size_t SlotOf(const Object* object) const;
+    void Place(const Object* object, int entry);
+    std::vector<std::pair<const Object*, int>> slots_;
+    std::size_t count_ = 0;
+  };
+
   using PairId = std::pair<std::uint64_t, std::uint64_t>;
 
   explicit Simulation(Engine& e);
@@ -275,8 +297,7 @@ struct PhysicsWorld::Simulation {
   // --- Poses and bounds (physics_world_poses.cpp) ---------------------------------------
 
   bool PoseTableStale() const;
-  int Listed(const Object& object, std::unordered_map<const Object*, int>& index,
-             std::unordered_map<const Object*, PoseNode>& kept);
+  int Listed(const Object& object);
   void ListPoses();
   static bool SamePlacement(const PoseNode& n, const Transform& t);
   void ReadPoses();
@@ -344,7 +365,17 @@ struct PhysicsWorld::Simulation {
   std::uint64_t onLayersAt = 0;
   std::uint64_t onLayersActivity = 0;
   std::uint64_t onLayersStructure = 0;
+  // Grows each time ListOnLayers makes its lists again.
+  std::uint64_t onLayersListing = 0;
   std::vector<btCollisionObject*> candidates;
+  // Candidates' answer for each layer mask asked for, and the listing it was made from: the
+  // same few masks are asked for many times a frame.
+  struct CandidateList {
+    std::uint32_t layerMask = 0;
+    std::uint64_t listing = 0;
+    std::vector<btCollisionObject*> objects;
+  };
+  std::vector<CandidateList> candidateLists;
   // NeedsRefresh's last answer, the activity version it was worked out at, and whether a
   // refresh has run since.
   bool participationDiffers = false;
@@ -357,8 +388,16 @@ struct PhysicsWorld::Simulation {
   int stillHolds = 0;
   bool stillTaken = false;
   std::uint64_t stillSeen = 0;
+  // Grows each time a query takes a held-still scene over: a record taken over in the current
+  // period is where the scene holds it.
+  std::uint64_t stillPeriod = 0;
   std::vector<PoseNode> poseNodes;
   std::uint64_t posesListedAt = 0;
+  // ListPoses' working space: the entries of the previous table and where each object is in
+  // it and in the new one.
+  std::vector<PoseNode> keptNodes;
+  PoseSlots keptSlots;
+  PoseSlots listedSlots;
   std::uint64_t posesTreeAt = 0;
   std::uint64_t poseVersions = 0;
   std::uint64_t nextSequence = 0;

@@ -7,8 +7,9 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
 #include <cstddef>
-#include <unordered_map>
+#include <cstdint>
 
 #include "platform/core/engine.h"
 #include "platform/core/object.h"
@@ -27,13 +28,49 @@ bool PhysicsWorld::Simulation::PoseTableStale() const {
   return posesListedAt != structureVersion || posesTreeAt != engine.treeVersion();
 }
 
-int PhysicsWorld::Simulation::Listed(const Object& object,
-                                     std::unordered_map<const Object*, int>& index,
-                                     std::unordered_map<const Object*, PoseNode>& kept) {
-  if (auto it = index.find(&object); it != index.end()) return it->second;
-  const int above = object.parent() ? Listed(*object.parent(), index, kept) : -1;
+void PhysicsWorld::Simulation::PoseSlots::Reset(std::size_t count) {
+  std::size_t size = 16;
+  while (size < 2 * count) size *= 2;
+  slots_.assign(size, {nullptr, -1});
+  count_ = 0;
+}
+
+std::size_t PhysicsWorld::Simulation::PoseSlots::SlotOf(const Object* object) const {
+  // Fibonacci hashing of the address; objects are at least 16 bytes apart.
+  const std::uint64_t key = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(object)) >> 4;
+  return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & (slots_.size() - 1);
+}
+
+int PhysicsWorld::Simulation::PoseSlots::Find(const Object* object) const {
+  for (std::size_t i = SlotOf(object);; i = (i + 1) & (slots_.size() - 1)) {
+    if (slots_[i].first == object) return slots_[i].second;
+    if (!slots_[i].first) return -1;
+  }
+}
+
+void PhysicsWorld::Simulation::PoseSlots::Add(const Object* object, int entry) {
+  // At most half full, so that a look-up soon meets an empty slot.
+  if (2 * (count_ + 1) > slots_.size()) {
+    std::vector<std::pair<const Object*, int>> old(2 * slots_.size(), {nullptr, -1});
+    old.swap(slots_);
+    for (const auto& [o, e] : old)
+      if (o) Place(o, e);
+  }
+  Place(object, entry);
+  ++count_;
+}
+
+void PhysicsWorld::Simulation::PoseSlots::Place(const Object* object, int entry) {
+  std::size_t i = SlotOf(object);
+  while (slots_[i].first) i = (i + 1) & (slots_.size() - 1);
+  slots_[i] = {object, entry};
+}
+
+int PhysicsWorld::Simulation::Listed(const Object& object) {
+  if (const int at = listedSlots.Find(&object); at >= 0) return at;
+  const int above = object.parent() ? Listed(*object.parent()) : -1;
   PoseNode node;
-  if (auto it = kept.find(&object); it != kept.end()) node = it->second;
+  if (const int was = keptSlots.Find(&object); was >= 0) node = keptNodes[static_cast<std::size_t>(was)];
   node.object = &object;
   node.transform = &object.transform();
   node.above = above;
@@ -41,7 +78,7 @@ int PhysicsWorld::Simulation::Listed(const Object& object,
   if (node.parent != object.parent()) node.version = 0;
   poseNodes.push_back(node);
   const int at = static_cast<int>(poseNodes.size()) - 1;
-  index.emplace(&object, at);
+  listedSlots.Add(&object, at);
   return at;
 }
 
@@ -50,13 +87,15 @@ void PhysicsWorld::Simulation::ListPoses() {
   // address with a new one, whose entry then starts from the old numbers and is worked out
   // again at once unless its local placement and parent are the same too, which gives the
   // same world placement anyway.
-  std::unordered_map<const Object*, PoseNode> kept;
-  for (const PoseNode& n : poseNodes) kept.emplace(n.object, n);
+  keptNodes.swap(poseNodes);
   poseNodes.clear();
-  std::unordered_map<const Object*, int> index;
-  for (auto& b : bodies) b->node = Listed(b->body->object(), index, kept);
-  for (auto& c : colliders) c->node = Listed(c->collider->object(), index, kept);
-  for (auto& j : joints) j->node = Listed(j->joint->object(), index, kept);
+  keptSlots.Reset(keptNodes.size());
+  for (std::size_t i = 0; i < keptNodes.size(); ++i)
+    keptSlots.Add(keptNodes[i].object, static_cast<int>(i));
+  listedSlots.Reset(std::max(keptNodes.size(), bodies.size() + colliders.size() + joints.size()));
+  for (auto& b : bodies) b->node = Listed(b->body->object());
+  for (auto& c : colliders) c->node = Listed(c->collider->object());
+  for (auto& j : joints) j->node = Listed(j->joint->object());
   posesListedAt = structureVersion;
   posesTreeAt = engine.treeVersion();
 }

@@ -38,6 +38,7 @@ void PhysicsWorld::Simulation::PrepareQuery() {
   if (plain || refresh) ReadPoses();
   if (refresh) Refresh();
   if (plain) SyncPoses(true);
+  if (stillHolds > 0) ++stillPeriod;
   stillTaken = stillHolds > 0;
   stillSeen = engine.activityVersion() + structureVersion;
 }
@@ -102,6 +103,7 @@ void PhysicsWorld::Simulation::ListOnLayers() {
   onLayersAt = worldVersion;
   onLayersActivity = activity;
   onLayersStructure = structureVersion;
+  ++onLayersListing;
 }
 
 // The objects a query on `layerMask` may meet, in the world's order, so that the first of two
@@ -116,6 +118,10 @@ const std::vector<btCollisionObject*>& PhysicsWorld::Simulation::Candidates(
     return candidates;
   }
   ListOnLayers();
+  // The world's order changes only as objects join or leave it, which lists the layers again.
+  const auto kept = std::find_if(candidateLists.begin(), candidateLists.end(),
+                                 [layerMask](const CandidateList& l) { return l.layerMask == layerMask; });
+  if (kept != candidateLists.end() && kept->listing == onLayersListing) return kept->objects;
   for (std::uint32_t layers = layerMask; layers; layers &= layers - 1)
     for (btCollisionObject* object : onLayers[static_cast<std::size_t>(std::countr_zero(layers))])
       candidates.push_back(object);
@@ -124,27 +130,34 @@ const std::vector<btCollisionObject*>& PhysicsWorld::Simulation::Candidates(
   });
   // A body with colliders on two of the layers asked for is tested once.
   candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
-  return candidates;
+  CandidateList& list = kept != candidateLists.end() ? *kept : candidateLists.emplace_back();
+  list.layerMask = layerMask;
+  list.listing = onLayersListing;
+  list.objects.swap(candidates);
+  return list.objects;
 }
 
 // A candidate the query looks at, its pose brought over (the plain path took every pose
 // already), and its bound as it stands now (the plain path works it out afresh).
+// Held still, an object taken over once in the period is already where the scene holds it.
 const PhysicsWorld::Simulation::QueryBound& PhysicsWorld::Simulation::TakeOver(
     btCollisionObject& object) {
   QueryBound* bound;
   if (object.getUserIndex() == kBodyTag) {
     BodyRecord& b = *static_cast<BodyRecord*>(object.getUserPointer());
-    if (!plain) {
+    if (!plain && !(stillTaken && b.takenIn == stillPeriod)) {
       ReadPoseAndAbove(b.node);
       for (const ColliderRecord* child : b.children) ReadPoseAndAbove(child->node);
       SyncBody(b, true);
+      b.takenIn = stillPeriod;
     }
     bound = &b.bound;
   } else {
     ColliderRecord& c = *static_cast<ColliderRecord*>(object.getUserPointer());
-    if (!plain) {
+    if (!plain && !(stillTaken && c.takenIn == stillPeriod)) {
       ReadPoseAndAbove(c.node);
       SyncStandalone(c, true);
+      c.takenIn = stillPeriod;
     }
     bound = &c.bound;
   }
