@@ -52,7 +52,8 @@ TEST(ScreenEdges, TheReferenceScreenAndTheControlsKeepInsideTheSafeArea) {
   for (const Control c : kControls) EXPECT_TRUE(Inside(Overlay::RectOf(c, canvas), safe)) << static_cast<int>(c);
   // A tap lands where the control is drawn.
   const PixelRect pause = Overlay::RectOf(Control::Pause, canvas);
-  const OverlayState playing{false, false, true};
+  OverlayState playing;
+  playing.playing = true;
   EXPECT_EQ(Overlay::At({pause.left + 1, pause.bottom + pause.height - 1}, playing, canvas), Control::Pause);
 }
 
