@@ -19,6 +19,13 @@ namespace hosts {
 
 namespace {
 
+// Whether the system asks for less motion; the media query is made once and kept.
+EM_JS(int, SystemReducesMotion, (), {
+  if (typeof matchMedia !== "function") return 0;
+  if (!Module["reducedMotionQuery"]) Module["reducedMotionQuery"] = matchMedia("(prefers-reduced-motion: reduce)");
+  return Module["reducedMotionQuery"].matches ? 1 : 0;
+});
+
 PlayOptions WithTrace(PlayOptions play, std::ostream* trace) {
   play.session.trace = trace;
   play.systemReducesMotion = SystemReducesMotion() != 0;
@@ -29,13 +36,6 @@ PlayOptions WithTrace(PlayOptions play, std::ostream* trace) {
 
 // The page hides its loading bar when the first frame shows.
 extern "C" void page_haptics_switch(double left, double top, double width, double height, int on);
-
-// Whether the system asks for less motion; the media query is made once and kept.
-EM_JS(int, SystemReducesMotion, (), {
-  if (typeof matchMedia !== "function") return 0;
-  if (!Module["reducedMotionQuery"]) Module["reducedMotionQuery"] = matchMedia("(prefers-reduced-motion: reduce)");
-  return Module["reducedMotionQuery"].matches ? 1 : 0;
-});
 
 EM_JS(void, TellPageFirstFrame, (), {
   if (Module["onFirstFrame"]) Module["onFirstFrame"]();
