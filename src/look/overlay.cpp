@@ -27,11 +27,7 @@ Place PlaceOf(Overlay::Control control) {
     case Overlay::Control::Resume:
     case Overlay::Control::Quit:
     case Overlay::Control::PanelSettings: return {{0.0f, 40.0f}, {560.0f, 140.0f}, false};
-    case Overlay::Control::None: break;
-    default: {
-      const SettingsScreen::Place row = SettingsScreen::PlaceOf(control);
-      return {row.centre, row.size, false};
-    }
+    default: break;
   }
   return {{0.0f, 0.0f}, {0.0f, 0.0f}, false};
 }
@@ -59,6 +55,7 @@ bool Overlay::Shown(Control control, const OverlayState& state) {
 }
 
 PixelRect Overlay::RectOf(Control control, const UiCanvas& canvas) {
+  if (SettingsScreen::Has(control)) return Inside(SettingsScreen::RectOf(control, canvas), canvas.safeArea());
   const Place p = PlaceOf(control);
   platform::Vec2 centre = p.centre;
   if (p.fromTop) centre.y += canvas.referenceHeight() * 0.5f;

@@ -12,12 +12,6 @@ namespace presentation {
 
 class SettingsScreen {
  public:
-  /// A row's place on the reference screen: its centre from the screen's centre, y up, and its
-  /// size [reference pixels].
-  struct Place {
-    platform::Vec2 centre{0.0f};
-    platform::Vec2 size{0.0f};
-  };
   /// A row as it reads now: what it sets and the value it holds.
   struct Row {
     Overlay::Control control = Overlay::Control::None;
@@ -26,10 +20,14 @@ class SettingsScreen {
 
   static constexpr const char* kTitle = "Settings";
   static constexpr const char* kDone = "Done";
-  /// The title's height on the reference screen, from its centre [reference pixels].
-  static constexpr float kTitleHeight = 560.0f;
 
-  static Place PlaceOf(Overlay::Control control);
+  /// Whether `control` is one of the screen's (its rows and Done).
+  static bool Has(Overlay::Control control);
+  /// Where the screen's `control` covers the screen [pixels]: the rows one under the other and
+  /// Done below them, never smaller than the canvas's smallest control and never overlapping.
+  static PixelRect RectOf(Overlay::Control control, const UiCanvas& canvas);
+  /// Where the title's middle stands [pixels].
+  static platform::Vec2 TitleAt(const UiCanvas& canvas);
   /// Whether the screen's `control` shows in `state` (the vibration row only where the page
   /// vibrates).
   static bool Shown(Overlay::Control control, const OverlayState& state);

@@ -525,7 +525,7 @@ void UiRenderer::Impl::AddSettingsScreen(const OverlayState& overlay) {
   const float s = canvas->scale();
   const Vec2 screen(static_cast<float>(canvas->screenWidth()), static_cast<float>(canvas->screenHeight()));
   AddRect(Vec2(0), screen, Vec4(0, 0, 0, kDim + 0.37f));
-  AddString(SettingsScreen::kTitle, canvas->ToScreen(Vec2(0.0f, SettingsScreen::kTitleHeight)), 100.0f * s, true, kInk);
+  AddString(SettingsScreen::kTitle, SettingsScreen::TitleAt(*canvas), 100.0f * s, true, kInk);
   const Vec4 face(0.2f, 0.22f, 0.32f, 1.0f);
   for (const SettingsScreen::Row& row : SettingsScreen::Rows(overlay)) {
     const PixelRect r = Overlay::RectOf(row.control, *canvas);
