@@ -216,7 +216,16 @@ std::string WebHost::LiveButtons() {
 }
 
 std::string WebHost::PlayState() {
-  nlohmann::json state = {{"time", play_.engine().time().now}, {"player", nullptr}, {"heading", nullptr}};
+  const presentation::Appearance& a = play_.appearance();
+  nlohmann::json state = {
+      {"time", play_.engine().time().now},
+      {"player", nullptr},
+      {"heading", nullptr},
+      {"settingsOpen", play_.settingsOpen()},
+      {"appearance",
+       {{"colorMode", a.colors == presentation::ColorMode::Distinct ? "distinct" : "default"},
+        {"reducedMotion", a.reducedMotion},
+        {"textSize", a.textSize == presentation::TextSize::Large ? "large" : "normal"}}}};
   const game::MatchView match = game::MatchView::Now();
   if (match.live) {
     const platform::Vec3 p = match.player.position, f = match.player.forward;
