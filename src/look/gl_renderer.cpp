@@ -19,6 +19,7 @@
 
 #include "look/gl_mesh.h"
 #include "look/gl_program.h"
+#include "look/painter_palette.h"
 #include "look/palette.h"
 #include "look/scene_shaders.h"
 #include "look/view_frame.h"
@@ -58,6 +59,8 @@ constexpr float kOutline = 0.055f;
 constexpr float kGloss = 0.18f;
 // The ring under the player's feet: its width [world units].
 constexpr float kMarkerWidth = 0.13f;
+// The white edge along the border of the player's own paint, into it [paint texels].
+constexpr float kOwnEdgeTexels = 3.0f;
 // Eyes on the front of every body, as shares of its size.
 constexpr float kEyeHeight = 0.2f;   // above the body's middle, of its height
 constexpr float kEyeApart = 0.36f;   // of its width
@@ -108,9 +111,15 @@ struct GlRenderer::Impl {
   const platform::Texture* paintSource = nullptr;
   int paintWidth = 0, paintHeight = 0;
   std::uint64_t paintRevision = 0;
-  // What the GL copy holds. Painters far apart mark one wide band of rows each frame though
-  // each touched only a few; comparing against this uploads just the rows that differ.
+  // What the GL copy holds, in the surface's own colours. Painters far apart mark one wide band
+  // of rows each frame though each touched only a few; comparing against this uploads just the
+  // rows that differ.
   std::vector<platform::Color32> uploaded;
+  // The copy shows the painters' colours in this mode's palette (mapped here on the way).
+  const PainterPalette* paintPalette = &PainterPalette::Of(ColorMode::Default);
+  const PainterPalette* palette = paintPalette;  // this frame's
+  std::vector<platform::Color32> mapped;
+  Vec4 ownPaint{0.0f};
 
   // This frame's painters by their bodies' renderers: drawn in their colours, outlined.
   std::map<const platform::Renderer*, const PainterLook*> bodies;
@@ -129,6 +138,8 @@ struct GlRenderer::Impl {
   void DrawEyes(const PainterLook& painter);
   void UploadPaint(platform::Texture& texture);
   void UploadChangedRows(const platform::RenderTexture& surface);
+  // Sends `rows` rows of surface colours from row `first` on, in this frame's palette.
+  void SendRows(int first, int rows, const platform::Color32* pixels, bool whole);
   void BeginMarks(const Mat4& viewProjection);
   void DrawMark(Vec3 centre, platform::Vec2 axis, platform::Vec2 half, float radius, float soft, Vec4 color);
   void DrawRing(Vec3 centre, float radius, float width, Vec4 color);
@@ -250,19 +261,19 @@ const GlMesh& GlRenderer::Impl::CapsuleOf(Vec3 size) {
 void GlRenderer::Impl::UploadPaint(platform::Texture& texture) {
   auto* surface = dynamic_cast<platform::RenderTexture*>(&texture);
   const bool fresh = &texture != paintSource || texture.width() != paintWidth ||
-                     texture.height() != paintHeight;
+                     texture.height() != paintHeight || palette != paintPalette;
   glBindTexture(GL_TEXTURE_2D, paint);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   if (fresh) {
     paintSource = &texture;
+    paintPalette = palette;
     paintWidth = texture.width();
     paintHeight = texture.height();
     uploaded.clear();
     uploaded.reserve(static_cast<std::size_t>(paintWidth) * static_cast<std::size_t>(paintHeight));
     for (int y = 0; y < paintHeight; ++y)
       for (int x = 0; x < paintWidth; ++x) uploaded.push_back(texture.GetPixel(x, y));
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, paintWidth, paintHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 uploaded.data());
+    SendRows(0, paintHeight, uploaded.data(), true);
     if (surface) {
       surface->ClearChangedRows();
       paintRevision = surface->revision();
@@ -291,8 +302,30 @@ void GlRenderer::Impl::UploadChangedRows(const platform::RenderTexture& surface)
     while (y < end && differs(y)) ++y;
     const std::size_t offset = static_cast<std::size_t>(first) * row;
     std::memcpy(uploaded.data() + offset, now + offset, static_cast<std::size_t>(y - first) * row * sizeof(platform::Color32));
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, paintWidth, y - first, GL_RGBA, GL_UNSIGNED_BYTE, now + offset);
+    SendRows(first, y - first, now + offset, false);
   }
+}
+
+void GlRenderer::Impl::SendRows(int first, int rows, const platform::Color32* pixels, bool whole) {
+  if (!palette->identity()) {
+    // Runs of one colour are the rule on the floor: the last colour mapped is kept.
+    const std::size_t count = static_cast<std::size_t>(paintWidth) * static_cast<std::size_t>(rows);
+    mapped.resize(count);
+    platform::Color32 from = pixels[0], to = palette->Display(from);
+    for (std::size_t k = 0; k < count; ++k) {
+      const platform::Color32 c = pixels[k];
+      if (c.r != from.r || c.g != from.g || c.b != from.b || c.a != from.a) {
+        from = c;
+        to = palette->Display(c);
+      }
+      mapped[k] = to;
+    }
+    pixels = mapped.data();
+  }
+  if (whole)
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, paintWidth, paintHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+  else
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, paintWidth, rows, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
 }
 
 const GlMesh& GlRenderer::Impl::MeshOf(const platform::Renderer& r, Mat4* model, Vec3 grow) {
@@ -343,6 +376,8 @@ void GlRenderer::Impl::DrawRenderer(platform::Renderer& r, Vec4 color, Vec3 grow
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, paint);
     glUniform1i(lit->Uniform("uPaint"), 0);
+    glUniform4fv(lit->Uniform("uOwnPaint"), 1, glm::value_ptr(ownPaint));
+    glUniform1f(lit->Uniform("uOwnEdge"), ownPaint.a > 0.0f ? kOwnEdgeTexels : 0.0f);
   }
   glBindVertexArray(mesh.vao);
   glDrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, nullptr);
@@ -363,7 +398,9 @@ void GlRenderer::Impl::DrawRenderers(platform::Engine& engine) {
       const Pass own = r->material().mainTexture ? Pass::Painted
                        : r->shape == platform::Renderer::Shape::Plane ? Pass::Planes
                                                                         : Pass::Solid;
-      if (own == pass && Shown(*r) && !bodies.contains(r) && r->IsVisible()) DrawRenderer(*r, ToVec4(r->material().color));
+      // A painter's brush wears its painter's colour in the mode's palette.
+      if (own == pass && Shown(*r) && !bodies.contains(r) && r->IsVisible())
+        DrawRenderer(*r, ToVec4(palette->Display(r->material().color)));
     }
   }
   glBindVertexArray(0);
@@ -529,7 +566,7 @@ void GlRenderer::Impl::DrawParticles(platform::Engine& engine, const MatchLook& 
   for (platform::Component* c : engine.components()) {
     const auto* system = dynamic_cast<const platform::ParticleSystem*>(c);
     if (!system || !system->IsActiveAndEnabled()) continue;
-    const Vec4 color = ToVec4(system->settings.color);
+    const Vec4 color = ToVec4(palette->Display(system->settings.color));
     for (const platform::Particle& p : system->particles()) {
       // A drop fades as it lives out its life.
       const float left = 1.0f - p.age / std::max(p.lifetime, 1e-4f);
@@ -622,6 +659,9 @@ void GlRenderer::DrawFrom(const platform::Camera& camera, platform::Engine& engi
   d.bodies.clear();
   for (const PainterLook& p : snapshot.painters)
     if (p.body) d.bodies[p.body] = &p;
+  d.palette = &PainterPalette::Of(snapshot.appearance.colors);
+  // No edge before there is a player (its paint unknown).
+  d.ownPaint = snapshot.player() ? ToVec4(snapshot.playerPaint) : Vec4(0.0f);
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);

@@ -135,8 +135,7 @@ void MatchLook::Handle(const Pending& e, const MatchSnapshot& now) {
       pops_.push_back({"KO!", rival->head + Vec3(0, 0.3f, 0), rival->color, 0.0f, 0.9f});
     }
   } else if (e.event == kKnockout.name) {
-    shakeAge_ = 0.0f;
-    flashAge_ = 0.0f;
+    if (!reducedMotion_) shakeAge_ = flashAge_ = 0.0f;
     fallAge_ = 0.0f;
     if (player) {
       Burst((player->feet + player->head) * 0.5f, player->color, kKnockOutDrops, 5.0f);
@@ -147,13 +146,19 @@ void MatchLook::Handle(const Pending& e, const MatchSnapshot& now) {
     Burst(player->feet + Vec3(0, 0.1f, 0), player->color, 10, 3.0f);
   } else if (e.event == kPushback.name && player) {
     rings_.push_back({player->feet + Vec3(0, 0.02f, 0), kWhite, 0.4f, 1.4f, 0.1f, 0.0f, 0.35f});
-  } else if (e.event == kPanel.name && e.name == game::trace::kWinPanel) {
+  } else if (e.event == kPanel.name && e.name == game::trace::kWinPanel && !reducedMotion_) {
     StartConfetti(now);
   }
 }
 
 void MatchLook::Advance(const MatchSnapshot& now, float seconds) {
   seconds = std::clamp(seconds, 0.0f, 0.1f);
+  reducedMotion_ = now.appearance.reducedMotion;
+  if (reducedMotion_) {
+    // Chosen in the middle of an effect: it stops at once.
+    confetti_.clear();
+    shakeAge_ = flashAge_ = -1.0f;
+  }
   for (const Pending& e : pending_) Handle(e, now);
   pending_.clear();
   clock_ += seconds;

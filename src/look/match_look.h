@@ -4,7 +4,8 @@
 // paint where the player dives and surfaces, confetti on the win screen, the pulse of the last
 // seconds, the rotating tips of the start screen. It hears the match through the trace's events
 // and follows a MatchSnapshot once a frame; its moves come from its own generator and the
-// window's own time, so it changes nothing in the game.
+// window's own time, so it changes nothing in the game. With reduced motion (the snapshot's
+// appearance) the view never shakes, no confetti falls and the knocked-out player does not flash.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -102,6 +103,7 @@ class MatchLook {
   bool timerUrgent_ = false;
   float sinceRipple_ = 0.0f;
   std::uint32_t random_ = 0x2545F491u;
+  bool reducedMotion_ = false;
 };
 
 }  // namespace presentation

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "look/painter_palette.h"
 #include "match/match_view.h"
 #include "platform/core/engine.h"
 #include "platform/render/renderer.h"
@@ -28,10 +29,10 @@ MatchSnapshot::Screen ScreenOf(game::GameState state) {
   return MatchSnapshot::Screen::None;
 }
 
-PainterLook LookOf(const game::PainterView& view, bool player) {
+PainterLook LookOf(const game::PainterView& view, bool player, const PainterPalette& palette) {
   PainterLook look;
   look.name = view.name;
-  look.color = platform::ToFloat(view.color);
+  look.color = platform::ToFloat(palette.Display(view.color));
   look.body = view.body;
   look.player = player;
   look.diving = view.diving;
@@ -49,11 +50,12 @@ PainterLook LookOf(const game::PainterView& view, bool player) {
 
 // The bodies drawn in the painters' colours: the player's, and each rival's model, in the
 // order the match view lists the rivals (spawn order).
-void TakePainters(const game::MatchView& view, MatchSnapshot& s) {
-  s.painters.push_back(LookOf(view.player, true));
+void TakePainters(const game::MatchView& view, MatchSnapshot& s, const PainterPalette& palette) {
+  s.painters.push_back(LookOf(view.player, true, palette));
+  s.playerPaint = platform::ToFloat(palette.Display(view.playerMapColor));
   s.brushOnFloor = view.state == game::GameState::Play && !view.player.knockedOut && !view.player.diving &&
                    !view.player.pushedBack;
-  for (const game::PainterView& rival : view.rivals) s.painters.push_back(LookOf(rival, false));
+  for (const game::PainterView& rival : view.rivals) s.painters.push_back(LookOf(rival, false, palette));
 }
 
 void TakeBars(const game::MatchView& view, MatchSnapshot& s) {
@@ -79,8 +81,9 @@ void TakeBars(const game::MatchView& view, MatchSnapshot& s) {
 
 }  // namespace
 
-MatchSnapshot MatchSnapshot::Take(const platform::Engine& engine) {
+MatchSnapshot MatchSnapshot::Take(const platform::Engine& engine, const Appearance& appearance) {
   MatchSnapshot s;
+  s.appearance = appearance;
   const game::MatchView view = game::MatchView::Now();
   if (engine.sceneLoads() == 0 || !view.live) return s;
   s.screen = ScreenOf(view.state);
@@ -97,7 +100,7 @@ MatchSnapshot MatchSnapshot::Take(const platform::Engine& engine) {
     s.resultPanel = view.widgets.losePanel;
     s.resultBoard = view.widgets.loseBoard;
   }
-  TakePainters(view, s);
+  TakePainters(view, s, PainterPalette::Of(appearance.colors));
   TakeBars(view, s);
   return s;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "look/appearance.h"
 #include "platform/core/math.h"
 #include "platform/render/color.h"
 
@@ -23,7 +24,7 @@ namespace presentation {
 
 struct PainterLook {
   std::string name;
-  platform::ColorF color;  // the display colour
+  platform::ColorF color;  // the display colour, in the colour mode's palette
   /// The body's renderer, drawn in `color`; nullptr when the painter has none.
   const platform::Renderer* body = nullptr;
   /// Where the painter stands on the floor, and just above its head [world units].
@@ -45,6 +46,10 @@ struct BarLook {
 struct MatchSnapshot {
   enum class Screen { None, Start, Play, Win, Lose };
   Screen screen = Screen::None;
+  /// How the player chose to see it: the painters' colours above are already the mode's.
+  Appearance appearance;
+  /// The player's paint on the floor, in the colour mode's palette.
+  platform::ColorF playerPaint;
   /// The player is running and painting (in play, not diving, pushed back or knocked out).
   bool brushOnFloor = false;
   std::vector<PainterLook> painters;  // the player first, then the rivals in spawn order
@@ -61,8 +66,9 @@ struct MatchSnapshot {
   const platform::Object* resultPanel = nullptr;  // the win or the lose panel, when shown
   const platform::Object* resultBoard = nullptr;
 
-  /// The snapshot of the scene loaded in `engine` now (empty before the first load).
-  static MatchSnapshot Take(const platform::Engine& engine);
+  /// The snapshot of the scene loaded in `engine` now (empty before the first load), seen as
+  /// `appearance` says.
+  static MatchSnapshot Take(const platform::Engine& engine, const Appearance& appearance = {});
   const PainterLook* player() const { return painters.empty() || !painters[0].player ? nullptr : &painters[0]; }
 };
 

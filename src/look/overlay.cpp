@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "look/settings_screen.h"
+
 namespace presentation {
 
 namespace {
@@ -20,10 +22,12 @@ constexpr float kPanelGap = 50.0f;
 Place PlaceOf(Overlay::Control control) {
   switch (control) {
     case Overlay::Control::Sound: return {{470.0f, -75.0f}, {110.0f, 110.0f}, true};
-    case Overlay::Control::Pause: return {{-470.0f, -75.0f}, {110.0f, 110.0f}, true};
+    case Overlay::Control::Pause:
+    case Overlay::Control::Settings: return {{-470.0f, -75.0f}, {110.0f, 110.0f}, true};
     case Overlay::Control::Resume:
-    case Overlay::Control::Quit: return {{0.0f, 40.0f}, {560.0f, 140.0f}, false};
-    case Overlay::Control::None: break;
+    case Overlay::Control::Quit:
+    case Overlay::Control::PanelSettings: return {{0.0f, 40.0f}, {560.0f, 140.0f}, false};
+    default: break;
   }
   return {{0.0f, 0.0f}, {0.0f, 0.0f}, false};
 }
@@ -42,25 +46,32 @@ bool Overlay::Shown(Control control, const OverlayState& state) {
     case Control::Sound: return true;
     case Control::Pause: return state.playing && !state.paused;
     case Control::Resume:
-    case Control::Quit: return state.paused;
-    case Control::None: break;
+    case Control::Quit:
+    case Control::PanelSettings: return state.paused && !state.settingsOpen;
+    case Control::Settings: return state.start && !state.paused && !state.settingsOpen;
+    case Control::None: return false;
+    default: return SettingsScreen::Shown(control, state);
   }
-  return false;
 }
 
 PixelRect Overlay::RectOf(Control control, const UiCanvas& canvas) {
+  if (SettingsScreen::Has(control)) return Inside(SettingsScreen::RectOf(control, canvas), canvas.safeArea());
   const Place p = PlaceOf(control);
   platform::Vec2 centre = p.centre;
   if (p.fromTop) centre.y += canvas.referenceHeight() * 0.5f;
   platform::Vec2 at = canvas.ToScreen(centre);
   // Never smaller than a finger presses well, and inside the screen's safe area.
   const platform::Vec2 size = glm::max(p.size * canvas.scale(), platform::Vec2(canvas.smallestControl()));
-  if (control == Control::Quit) at.y -= size.y + kPanelGap * canvas.scale();
+  // Quit, then Settings, stand each one button and a gap below the one before.
+  const float below = control == Control::Quit ? 1.0f : control == Control::PanelSettings ? 2.0f : 0.0f;
+  at.y -= below * (size.y + kPanelGap * canvas.scale());
   return Inside({at.x - size.x * 0.5f, at.y - size.y * 0.5f, size.x, size.y}, canvas.safeArea());
 }
 
 Overlay::Control Overlay::At(platform::Vec2 screen, const OverlayState& state, const UiCanvas& canvas) {
-  for (const Control c : {Control::Resume, Control::Quit, Control::Sound, Control::Pause})
+  for (const Control c : {Control::Resume, Control::Quit, Control::PanelSettings, Control::Sound, Control::Pause,
+                          Control::Settings, Control::SoundRow, Control::VibrationRow, Control::ColorsRow,
+                          Control::MotionRow, Control::TextRow, Control::Done})
     if (Shown(c, state) && RectOf(c, canvas).Contains(screen)) return c;
   return Control::None;
 }

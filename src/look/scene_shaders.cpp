@@ -24,7 +24,8 @@ void main() {
 // colour as the standings count it; walls and sides are shaded by how they face the light.
 // One source, three programs: plain things; the painted floor (PAINTED), whose texels keep
 // their hard edges while on screen the boundary between two colours follows the smooth line
-// between texel centres, blended over a pixel, so strokes look round; and characters
+// between texel centres, blended over a pixel, so strokes look round, and the player's own
+// paint carries a white edge along its border, a cue beside its colour; and characters
 // (CHARACTER), with a soft gloss on their upper side and a dark pupil where an eye looks out.
 // Each program does only its own work per pixel: a software renderer pays for every branch.
 constexpr const char* kLitFragmentBody = R"(
@@ -39,6 +40,9 @@ out vec4 outColor;
 #ifdef PAINTED
 uniform vec4 uPaintArea;
 uniform sampler2D uPaint;
+// The player's paint as drawn, and how far into it its edge reaches [texels]; 0: no edge.
+uniform vec4 uOwnPaint;
+uniform float uOwnEdge;
 
 // 1 where two texels hold the same 8-bit colour, else 0.
 float Same(vec4 a, vec4 b) {
@@ -84,6 +88,27 @@ vec4 SmoothPaint(vec2 uv) {
   float blend = sb < 0.0 ? 1.0 : clamp(0.5 + 0.5 * (sa - sb) / (1.5 * texels), 0.5, 1.0);
   return mix(b, a, blend);
 }
+
+// 1 on the player's own paint within uOwnEdge texels of another colour, else 0. Only pixels on
+// that paint pay for the eight reads.
+float OwnEdge(vec2 uv, vec4 paint) {
+  if (uOwnEdge <= 0.0 || Same(paint, uOwnPaint) < 0.5) return 0.0;
+  ivec2 size = textureSize(uPaint, 0);
+  ivec2 i = ivec2(floor(uv * vec2(size)));
+  ivec2 last = size - 1;
+  int r = int(uOwnEdge);
+  // Along both axes and both diagonals, so the edge is as wide whichever way the border runs.
+  ivec2 x = ivec2(r, 0), y = ivec2(0, r), d = ivec2(r - 1, r - 1), e = ivec2(r - 1, 1 - r);
+  float inside = Same(texelFetch(uPaint, clamp(i + x, ivec2(0), last), 0), uOwnPaint) *
+                 Same(texelFetch(uPaint, clamp(i - x, ivec2(0), last), 0), uOwnPaint) *
+                 Same(texelFetch(uPaint, clamp(i + y, ivec2(0), last), 0), uOwnPaint) *
+                 Same(texelFetch(uPaint, clamp(i - y, ivec2(0), last), 0), uOwnPaint) *
+                 Same(texelFetch(uPaint, clamp(i + d, ivec2(0), last), 0), uOwnPaint) *
+                 Same(texelFetch(uPaint, clamp(i - d, ivec2(0), last), 0), uOwnPaint) *
+                 Same(texelFetch(uPaint, clamp(i + e, ivec2(0), last), 0), uOwnPaint) *
+                 Same(texelFetch(uPaint, clamp(i - e, ivec2(0), last), 0), uOwnPaint);
+  return 1.0 - inside;
+}
 #endif
 
 #ifdef CHARACTER
@@ -96,7 +121,11 @@ void main() {
   vec3 n = normalize(vNormal);
   vec4 base = uColor;
 #ifdef PAINTED
-  if (n.y > 0.5) base = SmoothPaint((vWorld.xz - uPaintArea.xy) * uPaintArea.zw);
+  if (n.y > 0.5) {
+    vec2 uv = (vWorld.xz - uPaintArea.xy) * uPaintArea.zw;
+    base = SmoothPaint(uv);
+    base.rgb = mix(base.rgb, vec3(1.0), 0.85 * OwnEdge(uv, base));
+  }
 #endif
 #ifdef CHARACTER
   base = dot(n, uEye.xyz) > uEye.w ? uPupil : base;

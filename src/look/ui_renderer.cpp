@@ -11,7 +11,9 @@
 #include "look/gl_program.h"
 #include "look/gl_renderer.h"
 #include "look/glyph_atlas.h"
+#include "look/painter_palette.h"
 #include "look/palette.h"
+#include "look/settings_screen.h"
 #include "look/ui_canvas.h"
 #include "look/view_frame.h"
 #include "platform/core/engine.h"
@@ -154,6 +156,10 @@ struct UiRenderer::Impl {
   void AddText(const platform::Text& text);
   float LeftEdgeFor(const platform::Object& textObject, float fallback) const;
   const BarLook* BarOf(const platform::Image& image) const;
+  // A widget's colour as the colour mode draws it (a bar or a board row in a painter's).
+  Vec4 ColorOf(const platform::Image& image) const {
+    return ToVec4(PainterPalette::Of(snapshot->appearance.colors).Display(image.color()));
+  }
 
   // The window's additions.
   bool Project(Vec3 world, Vec2* screen) const;
@@ -165,6 +171,8 @@ struct UiRenderer::Impl {
   void AddConfetti();
   void AddOverlay(const OverlayState& overlay, const HudTexts& texts);
   void AddControl(Overlay::Control control, const std::string& label, Vec4 face);
+  void AddSettingsScreen(const OverlayState& overlay);
+  void AddGear(Vec2 centre, float radius);
   void Flush();
 };
 
@@ -265,7 +273,7 @@ void UiRenderer::Impl::AddImage(const platform::Image& image) {
   }
   const PixelRect r = canvas->RectOf(image);
   const Vec2 min(r.left, r.bottom), max(r.left + r.width, r.bottom + r.height);
-  const Vec4 color = ToVec4(image.color());
+  const Vec4 color = ColorOf(image);
   // Controls are pills; rows and plain images have softly rounded corners.
   const bool control = image.object().GetComponent<platform::Button>() != nullptr;
   const float radius = control ? r.height * 0.5f : std::min(r.height * 0.5f, 22.0f * canvas->scale());
@@ -281,7 +289,7 @@ void UiRenderer::Impl::AddBar(const platform::Image& image, const BarLook& bar) 
   AddRounded(min - Vec2(0, 3.0f * canvas->scale()), max, radius, Vec4(0.06f, 0.07f, 0.12f, 0.5f));
   const float lead = snapshot->leaderShare > 0.0f ? std::clamp(bar.share / snapshot->leaderShare, 0.0f, 1.0f) : 0.0f;
   const float length = r.height + (r.width - r.height) * lead;
-  const Vec4 color = ToVec4(image.color());
+  const Vec4 color = ColorOf(image);
   AddRounded(min, Vec2(min.x + length, max.y), radius, color);
   // A gloss along the fill's upper half.
   AddRounded(Vec2(min.x + radius * 0.5f, min.y + r.height * 0.55f), Vec2(min.x + length - radius * 0.5f, max.y - r.height * 0.12f),
@@ -484,6 +492,12 @@ void UiRenderer::Impl::AddOverlay(const OverlayState& overlay, const HudTexts& t
       AddQuad({c - u - v, c + u - v, c + u + v, c - u + v}, kUrgentInk);
     }
   }
+  if (Overlay::Shown(Overlay::Control::Settings, overlay)) {
+    AddControl(Overlay::Control::Settings, "", corner);
+    const PixelRect r = Overlay::RectOf(Overlay::Control::Settings, *canvas);
+    AddGear(Vec2(r.left + r.width * 0.5f, r.bottom + r.height * 0.5f), r.height * 0.3f);
+  }
+  if (overlay.settingsOpen) return AddSettingsScreen(overlay);
   if (!overlay.paused) return;
   const Vec2 screen(static_cast<float>(canvas->screenWidth()), static_cast<float>(canvas->screenHeight()));
   AddRect(Vec2(0), screen, Vec4(0, 0, 0, kDim + 0.1f));
@@ -491,6 +505,40 @@ void UiRenderer::Impl::AddOverlay(const OverlayState& overlay, const HudTexts& t
   AddString(texts.pausedTitle, title, 110.0f * s, true, kInk);
   AddControl(Overlay::Control::Resume, texts.resumeLabel, Vec4(0.2f, 0.75f, 0.4f, 1.0f));
   AddControl(Overlay::Control::Quit, texts.quitLabel, Vec4(0.92f, 0.36f, 0.36f, 1.0f));
+  AddControl(Overlay::Control::PanelSettings, SettingsScreen::kTitle, Vec4(0.3f, 0.42f, 0.85f, 1.0f));
+}
+
+void UiRenderer::Impl::AddGear(Vec2 c, float radius) {
+  // A cog: eight teeth round a ring, a hole in the middle.
+  for (int k = 0; k < 8; ++k) {
+    const float angle = static_cast<float>(k) * 0.785398f;
+    const Vec2 u = Vec2(std::cos(angle), std::sin(angle)) * radius * 1.35f, v = Vec2(-u.y, u.x) * 0.2f;
+    AddQuad({c - v, c + u - v, c + u + v, c + v}, kInk);
+  }
+  AddCircle(c, radius, kInk);
+  AddCircle(c, radius * 0.45f, Vec4(0.12f, 0.13f, 0.2f, 1.0f));
+}
+
+void UiRenderer::Impl::AddSettingsScreen(const OverlayState& overlay) {
+  // Over everything, darker than the pause panel: a title, a row per choice with its value on
+  // a lighter pill at its right end, and Done.
+  const float s = canvas->scale();
+  const Vec2 screen(static_cast<float>(canvas->screenWidth()), static_cast<float>(canvas->screenHeight()));
+  AddRect(Vec2(0), screen, Vec4(0, 0, 0, kDim + 0.37f));
+  AddString(SettingsScreen::kTitle, SettingsScreen::TitleAt(*canvas), 100.0f * s, true, kInk);
+  const Vec4 face(0.2f, 0.22f, 0.32f, 1.0f);
+  for (const SettingsScreen::Row& row : SettingsScreen::Rows(overlay)) {
+    const PixelRect r = Overlay::RectOf(row.control, *canvas);
+    const Vec2 min(r.left, r.bottom), max(r.left + r.width, r.bottom + r.height);
+    AddRaised(min, max, r.height * 0.5f, face);
+    const float size = r.height * 0.36f;
+    AddString(row.label, Vec2(min.x + r.height * 0.45f, (min.y + max.y) * 0.5f), size, false, kInk, Vec4(0));
+    const float pill = std::max(WidthOf(row.value, size) + size * 1.2f, r.height * 1.6f);
+    const Vec2 pillMin(max.x - r.height * 0.14f - pill, min.y + r.height * 0.14f), pillMax(max.x - r.height * 0.14f, max.y - r.height * 0.14f);
+    AddRounded(pillMin, pillMax, (pillMax.y - pillMin.y) * 0.5f, Vec4(0.93f, 0.94f, 0.97f, 1.0f));
+    AddString(row.value, (pillMin + pillMax) * 0.5f, size, true, kDark, Vec4(0));
+  }
+  AddControl(Overlay::Control::Done, SettingsScreen::kDone, Vec4(0.2f, 0.75f, 0.4f, 1.0f));
 }
 
 void UiRenderer::Impl::Flush() {

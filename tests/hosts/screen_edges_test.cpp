@@ -4,6 +4,8 @@
 // it always did.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "look/overlay.h"
 #include "look/ui_canvas.h"
 
@@ -15,7 +17,9 @@ using presentation::PixelRect;
 using presentation::UiCanvas;
 using Control = Overlay::Control;
 
-constexpr Control kControls[] = {Control::Sound, Control::Pause, Control::Resume, Control::Quit};
+constexpr Control kControls[] = {Control::Sound,     Control::Pause,     Control::Resume,       Control::Quit,
+                                 Control::Settings,  Control::PanelSettings, Control::SoundRow, Control::ColorsRow,
+                                 Control::MotionRow, Control::TextRow,   Control::VibrationRow, Control::Done};
 
 bool Inside(const PixelRect& r, const PixelRect& area) {
   constexpr float e = 1e-3f;
@@ -52,7 +56,8 @@ TEST(ScreenEdges, TheReferenceScreenAndTheControlsKeepInsideTheSafeArea) {
   for (const Control c : kControls) EXPECT_TRUE(Inside(Overlay::RectOf(c, canvas), safe)) << static_cast<int>(c);
   // A tap lands where the control is drawn.
   const PixelRect pause = Overlay::RectOf(Control::Pause, canvas);
-  const OverlayState playing{false, false, true};
+  OverlayState playing;
+  playing.playing = true;
   EXPECT_EQ(Overlay::At({pause.left + 1, pause.bottom + pause.height - 1}, playing, canvas), Control::Pause);
 }
 
@@ -72,6 +77,38 @@ TEST(ScreenEdges, ControlsNeverShrinkBelowTheSmallestAndStayApartAndInside) {
   EXPECT_GT(resume.bottom, quit.bottom + quit.height) << "Quit stands below Resume, apart";
   const PixelRect sound = Overlay::RectOf(Control::Sound, canvas), pause = Overlay::RectOf(Control::Pause, canvas);
   EXPECT_GT(sound.left, pause.left + pause.width) << "the corner buttons stay apart";
+}
+
+TEST(ScreenEdges, ControlsShownTogetherNeverOverlap) {
+  // Upright, and a phone held sideways with controls of 88 pixels at least.
+  struct Shape {
+    int width, height;
+    float smallest;
+  };
+  OverlayState start, paused, settings;
+  start.start = true;
+  paused.paused = paused.playing = true;
+  settings = paused;
+  settings.settingsOpen = settings.vibration = true;
+  for (const Shape shape : {Shape{1080, 1920, 0.0f}, Shape{438, 780, 88.0f}}) {
+    UiCanvas canvas(1080, 1920);
+    canvas.SetScreen(shape.width, shape.height);
+    canvas.SetSmallestControl(shape.smallest);
+    for (const OverlayState& state : {start, paused, settings}) {
+      std::vector<PixelRect> shown;
+      for (const Control c : kControls)
+        if (Overlay::Shown(c, state)) shown.push_back(Overlay::RectOf(c, canvas));
+      EXPECT_GE(shown.size(), 2u);
+      for (std::size_t i = 0; i < shown.size(); ++i)
+        for (std::size_t j = i + 1; j < shown.size(); ++j) {
+          const PixelRect& a = shown[i];
+          const PixelRect& b = shown[j];
+          const bool apart = a.left + a.width <= b.left || b.left + b.width <= a.left ||
+                             a.bottom + a.height <= b.bottom || b.bottom + b.height <= a.bottom;
+          EXPECT_TRUE(apart) << shape.width << " x " << shape.height << ": controls " << i << " and " << j;
+        }
+    }
+  }
 }
 
 }  // namespace

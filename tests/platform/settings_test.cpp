@@ -342,6 +342,65 @@ TEST_F(SettingsTest, AValueOutsideItsKeysRangeReadsAsTheFallbackAndIsKeptAside) 
   EXPECT_EQ(Settings(root_, ranges).GetInt("level", 1), std::numeric_limits<int>::max());
 }
 
+TEST_F(SettingsTest, AWordOutsideItsKeysListReadsAsTheFallbackAndTheOthersAreKept) {
+  const Settings::Ranges ranges{{"level", {1, std::numeric_limits<int>::max()}}};
+  const Settings::Choices choices{{"textSize", {"normal", "large"}}};
+  struct Case {
+    const char* name;
+    const char* value;  // as written in the file
+  };
+  const Case cases[] = {
+      {"a word not in the list", R"("huge")"},
+      {"a word in another case", R"("Large")"},
+      {"an empty word", R"("")"},
+      {"a number", "1"},
+      {"true", "true"},
+      {"null", "null"},
+      {"a list holding the word", R"(["large"])"},
+      {"an object", R"({"size": "large"})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = root_ / c.name;
+    fs::create_directories(dir);
+    const std::string text = std::string(R"({"level": 6, "textSize": )") + c.value + R"(, "volume": 3})";
+    WriteText(dir / "settings.json", text);
+    {
+      const Settings settings(dir, ranges, "settings.json", choices);
+      EXPECT_EQ(settings.GetWord("textSize", "normal"), "normal");
+      EXPECT_FALSE(settings.Has("textSize"));
+      EXPECT_EQ(settings.GetInt("level", 1), 6);
+      EXPECT_EQ(settings.GetInt("volume", 0), 3);
+      EXPECT_NE(settings.Warning().find("\"textSize\""), std::string::npos) << settings.Warning();
+    }
+    EXPECT_EQ(ReadText(dir / "settings.json.corrupt-1"), text) << "the damaged file is kept whole";
+    const Settings next(dir, ranges, "settings.json", choices);
+    EXPECT_EQ(next.Warning(), "") << "the readable settings were written back";
+    EXPECT_EQ(next.GetInt("level", 1), 6);
+  }
+}
+
+TEST_F(SettingsTest, AWordIsStoredBesideTheNumbersAndReadBackByTheNextLaunch) {
+  const Settings::Choices choices{{"textSize", {"normal", "large"}}, {"colorMode", {"default", "distinct"}}};
+  {
+    Settings settings(root_, {}, "settings.json", choices);
+    ASSERT_TRUE(settings.SetInt("level", 9));
+    ASSERT_TRUE(settings.SetWord("textSize", "large"));
+    ASSERT_TRUE(settings.SetWord("colorMode", "distinct"));
+    ASSERT_TRUE(settings.SetWord("textSize", "normal"));
+  }
+  EXPECT_EQ(nlohmann::json::parse(ReadText(root_ / "settings.json")),
+            nlohmann::json({{"level", 9}, {"textSize", "normal"}, {"colorMode", "distinct"}}));
+  const Settings next(root_, {}, "settings.json", choices);
+  EXPECT_EQ(next.Warning(), "");
+  EXPECT_EQ(next.GetInt("level", 1), 9);
+  EXPECT_EQ(next.GetWord("textSize", "?"), "normal");
+  EXPECT_EQ(next.GetWord("colorMode", "?"), "distinct");
+  // A word key never reads as a number, nor a number key as a word.
+  EXPECT_EQ(next.GetInt("textSize", -1), -1);
+  EXPECT_EQ(next.GetWord("level", "none"), "none");
+}
+
 TEST_F(SettingsTest, TemporaryFilesOfAnUnfinishedSaveAreRemovedAtTheNextLaunch) {
   Settings(root_).SetInt("level", 3);
   // What a save killed between writing and renaming leaves.

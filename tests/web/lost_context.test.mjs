@@ -115,7 +115,7 @@ describe("a lost WebGL context", () => {
     const s = lost.seen;
     assert.ok(s.drawnBefore > drawn, `the match is drawn before the loss: ${s.drawnBefore} colours`);
     assert.equal(s.timeStands, true, "game time stands while the context is lost");
-    assert.deepEqual(s.buttonsLost, ["quitButton", "resumeButton", "soundButton"], "the pause panel is offered");
+    assert.deepEqual(s.buttonsLost, ["panelSettingsButton", "quitButton", "resumeButton", "soundButton"], "the pause panel is offered");
     assert.ok(s.blank <= blank, `nothing is drawn while the context is lost: ${s.blank} colours`);
     assert.equal(s.restored, true, "the browser gives the context back: the page cancelled its loss");
     assert.ok(s.drawnAfter > drawn, `the first frame after the context is back draws the game: ${s.drawnAfter} colours`);

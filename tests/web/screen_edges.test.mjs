@@ -80,7 +80,7 @@ describe("the screen's edges", () => {
     for (const shape of shapes) {
       await become(shape);
       const start = await misplaced(page, shape);
-      assert.deepEqual(start.names, ["soundButton"], shape.name);
+      assert.deepEqual(start.names, ["settingsButton", "soundButton"], shape.name);
       assert.deepEqual(start.wrong, [], `${shape.name}, the start screen`);
     }
 
@@ -96,7 +96,7 @@ describe("the screen's edges", () => {
       // Where they are drawn, the taps land: the pause button pauses, Resume plays on.
       await finger.tapButton("pauseButton");
       const paused = await misplaced(page, shape);
-      assert.deepEqual(paused.names, ["quitButton", "resumeButton", "soundButton"], shape.name);
+      assert.deepEqual(paused.names, ["panelSettingsButton", "quitButton", "resumeButton", "soundButton"], shape.name);
       assert.deepEqual(paused.wrong, [], `${shape.name}, the pause panel`);
       const buttons = await page.evaluate(() => window.brushclash.liveButtons());
       const resume = buttons.find((b) => b.name === "resumeButton"), quit = buttons.find((b) => b.name === "quitButton");

@@ -12,6 +12,7 @@
 #include "match/trace_event.h"
 #include "platform/analytics/analytics.h"
 #include "platform/files/replaced_file.h"
+#include "hosts/player_settings.h"
 #include "platform/settings/settings.h"
 #include "platform/ui/button.h"
 #include "scene/content.h"
@@ -29,10 +30,9 @@ constexpr double kPressDelay = 1.0;
 HeadlessHost::HeadlessHost(HeadlessOptions options) : options_(std::move(options)) {
   content_ = scene::LoadContent(options_.contentDir);
   warnings_ = content_->warnings;
-  // The game counts levels from 1 and never lowers the number: a stored one below 1 was not
-  // written by the game.
-  settings_ = std::make_unique<platform::Settings>(
-      options_.dataDir, platform::Settings::Ranges{{"level", {1, std::numeric_limits<int>::max()}}});
+  // Beside the level, the file keeps the player's choices of how the game is drawn.
+  settings_ = std::make_unique<platform::Settings>(options_.dataDir, PlayerSettings::Ranges(), "settings.json",
+                                                   PlayerSettings::Choices());
   if (!settings_->Warning().empty()) warnings_.push_back(settings_->Warning());
   if (options_.level > 0) settings_->Hold("level", options_.level);
   analytics_ = std::make_unique<platform::Analytics>();

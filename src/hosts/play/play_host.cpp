@@ -6,6 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "hosts/player_settings.h"
 #include "look/gl_renderer.h"
 #include "look/ui_renderer.h"
 #include "platform/core/engine.h"
@@ -36,6 +37,8 @@ PlayHost::PlayHost(PlayOptions options)
                                                      kSoundFile);
   if (!soundChoice_->Warning().empty()) soundWarning_ = soundChoice_->Warning();
   mixer_.SetMuted(options_.mute || soundChoice_->GetInt("muted", 0) != 0);
+  systemReducesMotion_ = options_.systemReducesMotion;
+  appearance_ = PlayerSettings::Read(session_.settings(), systemReducesMotion_);
   // The sounds and the effects hear the match as it happens; they only listen.
   session_.trace().SetListener([this](std::string_view event, const platform::TraceFields& fields) {
     sounds_.OnEvent(event, fields);
@@ -110,7 +113,7 @@ void PlayHost::StepFrames(int frames) {
 void PlayHost::Present(float seconds, bool draw) {
   // A paused match is drawn to the window as it is now, turned or resized.
   FitCanvases();
-  snapshot_ = presentation::MatchSnapshot::Take(engine());
+  snapshot_ = presentation::MatchSnapshot::Take(engine(), appearance_);
   look_.Advance(snapshot_, seconds);
   sounds_.Follow(snapshot_.brushOnFloor && !paused_, seconds);
   if (draw) Draw();
@@ -121,7 +124,38 @@ OverlayState PlayHost::overlay() const {
   o.muted = mixer_.muted();
   o.paused = paused_;
   o.playing = snapshot_.screen == presentation::MatchSnapshot::Screen::Play;
+  o.start = snapshot_.screen == presentation::MatchSnapshot::Screen::Start;
+  o.settingsOpen = settingsOpen_;
+  o.vibration = static_cast<bool>(vibration_.toggle);
+  o.vibrationOn = vibration_.on && vibration_.on();
+  o.appearance = appearance_;
   return o;
+}
+
+void PlayHost::OpenSettings() {
+  if (settingsOpen_) return;
+  settingsOpen_ = true;
+  pausedBeforeSettings_ = paused_;
+  paused_ = true;
+}
+
+void PlayHost::CloseSettings() {
+  if (!settingsOpen_) return;
+  settingsOpen_ = false;
+  paused_ = pausedBeforeSettings_;
+}
+
+void PlayHost::Choose(const presentation::Appearance& chosen) {
+  platform::Settings& settings = session_.settings();
+  // The choice holds for this run even when the disk cannot keep it.
+  if (!PlayerSettings::Store(settings, appearance_, chosen)) choiceWarning_ = settings.SaveProblem();
+  appearance_ = chosen;
+}
+
+void PlayHost::FollowSystemMotion(bool reduces) {
+  if (reduces == systemReducesMotion_) return;
+  systemReducesMotion_ = reduces;
+  appearance_.reducedMotion = PlayerSettings::Read(session_.settings(), reduces).reducedMotion;
 }
 
 void PlayHost::ToggleSound() {
@@ -146,6 +180,33 @@ void PlayHost::OnControl(Overlay::Control control) {
       else
         quit_ = true;
       break;
+    case Overlay::Control::Settings:
+    case Overlay::Control::PanelSettings: OpenSettings(); break;
+    case Overlay::Control::Done: CloseSettings(); break;
+    case Overlay::Control::SoundRow: ToggleSound(); break;
+    case Overlay::Control::VibrationRow:
+      if (vibration_.toggle) vibration_.toggle();
+      break;
+    case Overlay::Control::ColorsRow: {
+      presentation::Appearance next = appearance_;
+      next.colors = next.colors == presentation::ColorMode::Default ? presentation::ColorMode::Distinct
+                                                                    : presentation::ColorMode::Default;
+      Choose(next);
+      break;
+    }
+    case Overlay::Control::MotionRow: {
+      presentation::Appearance next = appearance_;
+      next.reducedMotion = !next.reducedMotion;
+      Choose(next);
+      break;
+    }
+    case Overlay::Control::TextRow: {
+      presentation::Appearance next = appearance_;
+      next.textSize = next.textSize == presentation::TextSize::Normal ? presentation::TextSize::Large
+                                                                      : presentation::TextSize::Normal;
+      Choose(next);
+      break;
+    }
     case Overlay::Control::None: break;
   }
 }
@@ -165,17 +226,21 @@ void PlayHost::OnEvent(const WindowEvent& event) {
       quit_ = true;
       break;
     case WindowEvent::Kind::KeyDown:
-      if (event.key == Key::Escape) paused_ = !paused_;
+      // Escape closes the settings screen first, back to what it was opened from.
+      if (event.key == Key::Escape && settingsOpen_)
+        CloseSettings();
+      else if (event.key == Key::Escape)
+        paused_ = !paused_;
       if (event.key == Key::M) ToggleSound();
       break;
     case WindowEvent::Kind::Focus:
       // Back in focus the game still waits for Resume: the player may not be ready.
-      if (!event.focused) paused_ = true;
+      if (!event.focused) paused_ = pausedBeforeSettings_ = true;
       break;
     case WindowEvent::Kind::GraphicsLost:
       // As a lost focus: the player comes back to the pause panel, not to a match gone on.
       graphicsLost_ = true;
-      paused_ = true;
+      paused_ = pausedBeforeSettings_ = true;
       break;
     case WindowEvent::Kind::GraphicsBack:
       if (graphicsLost_) RebuildRenderers();
@@ -263,6 +328,7 @@ bool PlayHost::StepScripted(bool asRun) {
 void PlayHost::BackToStart() {
   backToStart_ = false;
   paused_ = false;
+  settingsOpen_ = false;
   session_.Start();
 }
 
@@ -314,6 +380,7 @@ WindowPixels PlayHost::ReadPixels() const {
 std::vector<std::string> PlayHost::warnings() const {
   std::vector<std::string> all = session_.warnings();
   if (!soundWarning_.empty()) all.push_back(soundWarning_);
+  if (!choiceWarning_.empty()) all.push_back("settings cannot be saved (" + choiceWarning_ + "); they hold for this run");
   if (ui_ && !ui_->warning().empty()) all.push_back(ui_->warning());
   return all;
 }

@@ -56,6 +56,16 @@ struct PlayOptions {
   std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
   /// A page cannot quit: there Quit goes back to the start screen (the scene loaded again).
   bool quitGoesToStart = false;
+  /// The system asks for less motion (the browser's `prefers-reduced-motion`): the effects
+  /// follow it unless the player chose otherwise on the settings screen.
+  bool systemReducesMotion = false;
+};
+
+/// A switch the page adds to the settings screen (the phone's vibration): whether it is on,
+/// and what turns it.
+struct ExtraSwitch {
+  std::function<bool()> on;
+  std::function<void()> toggle;
 };
 
 /// The drawable's colour pixels, RGBA 8-bit, the top row first.
@@ -102,6 +112,15 @@ class PlayHost {
   /// Whether the sound is off; Toggles it (M, the sound button) and keeps the choice on file.
   bool muted() const { return mixer_.muted(); }
   void ToggleSound();
+  /// The settings screen is open (from the start screen's corner or the pause panel): the
+  /// match waits as it does paused.
+  bool settingsOpen() const { return settingsOpen_; }
+  /// How the player chose to see the game now (colours, motion, text size).
+  const presentation::Appearance& appearance() const { return appearance_; }
+  /// Gives the settings screen a vibration row, on the page where the browser vibrates.
+  void SetVibrationSwitch(ExtraSwitch vibration) { vibration_ = std::move(vibration); }
+  /// The system's wish for less motion changed; it holds unless the player chose.
+  void FollowSystemMotion(bool reduces);
   /// What the window plays: the platform part pulls the samples from here.
   platform::Mixer& mixer() { return mixer_; }
   /// One more part of the presentation that hears the match's events as they happen, after
@@ -152,6 +171,11 @@ class PlayHost {
   void RebuildRenderers();
   // Leaves the match for a fresh start screen, between frames.
   void BackToStart();
+  // The settings screen: opened over what shows, closed back to it; a choice changed there is
+  // kept in the game's settings at once.
+  void OpenSettings();
+  void CloseSettings();
+  void Choose(const presentation::Appearance& chosen);
 
   PlayOptions options_;
   HeadlessHost session_;
@@ -171,6 +195,8 @@ class PlayHost {
   bool backToStart_ = false;
   bool paused_ = false;
   bool graphicsLost_ = false;
+  bool settingsOpen_ = false;
+  bool pausedBeforeSettings_ = false;
   bool smoothEdges_ = true;
   // A press that landed on one of the window's controls, followed until it lifts.
   Overlay::Control pressedControl_ = Overlay::Control::None;
@@ -183,6 +209,10 @@ class PlayHost {
   std::vector<EventListener> listeners_;
   std::unique_ptr<platform::Settings> soundChoice_;
   std::string soundWarning_;
+  presentation::Appearance appearance_;
+  bool systemReducesMotion_ = false;
+  ExtraSwitch vibration_;
+  std::string choiceWarning_;
 };
 
 }  // namespace hosts

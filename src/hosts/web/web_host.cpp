@@ -20,8 +20,16 @@ namespace hosts {
 
 namespace {
 
+// Whether the system asks for less motion; the media query is made once and kept.
+EM_JS(int, SystemReducesMotion, (), {
+  if (typeof matchMedia !== "function") return 0;
+  if (!Module["reducedMotionQuery"]) Module["reducedMotionQuery"] = matchMedia("(prefers-reduced-motion: reduce)");
+  return Module["reducedMotionQuery"].matches ? 1 : 0;
+});
+
 PlayOptions WithTrace(PlayOptions play, std::ostream* trace) {
   play.session.trace = trace;
+  play.systemReducesMotion = SystemReducesMotion() != 0;
   // The page keeps the run's pointer, so window.brushclash.record() can hand over its record.
   play.session.keepRecording = true;
   return play;
@@ -57,6 +65,8 @@ WebHost::WebHost(WebOptions options)
     haptics_.OnEvent(event, fields);
     announcer_.OnEvent(event, fields);
   });
+  // The settings screen turns the same vibration as the switch beside the sound button.
+  if (Haptics::Available()) play_.SetVibrationSwitch({[this] { return haptics_.on(); }, [this] { ToggleHaptics(); }});
 }
 
 WebHost::~WebHost() { play_.DetachWindow(); }
@@ -150,6 +160,7 @@ void WebHost::Frame(double startedAt, float seconds, bool draw) {
 void WebHost::FollowPage() {
   audio_.Feed(play_.mixer());
   wake_.Follow(play_.snapshot().screen == presentation::MatchSnapshot::Screen::Play);
+  play_.FollowSystemMotion(SystemReducesMotion() != 0);
   PlaceHapticsSwitch();
   PlaceRecordButton();
 }
@@ -268,17 +279,29 @@ std::string WebHost::LiveButtons() {
   });
   // The window's own controls: the sound switch, the pause button and the pause panel's.
   const OverlayState overlay = play_.overlay();
-  const std::pair<Overlay::Control, const char*> controls[] = {{Overlay::Control::Sound, "soundButton"},
-                                                               {Overlay::Control::Pause, "pauseButton"},
-                                                               {Overlay::Control::Resume, "resumeButton"},
-                                                               {Overlay::Control::Quit, "quitButton"}};
+  const std::pair<Overlay::Control, const char*> controls[] = {
+      {Overlay::Control::Sound, "soundButton"},           {Overlay::Control::Pause, "pauseButton"},
+      {Overlay::Control::Resume, "resumeButton"},         {Overlay::Control::Quit, "quitButton"},
+      {Overlay::Control::Settings, "settingsButton"},     {Overlay::Control::PanelSettings, "panelSettingsButton"},
+      {Overlay::Control::SoundRow, "soundRow"},           {Overlay::Control::VibrationRow, "vibrationRow"},
+      {Overlay::Control::ColorsRow, "colorsRow"},         {Overlay::Control::MotionRow, "motionRow"},
+      {Overlay::Control::TextRow, "textRow"},             {Overlay::Control::Done, "doneButton"}};
   for (const auto& [control, name] : controls)
     if (Overlay::Shown(control, overlay)) add(name, Overlay::RectOf(control, canvas));
   return list.dump();
 }
 
 std::string WebHost::PlayState() {
-  nlohmann::json state = {{"time", play_.engine().time().now}, {"player", nullptr}, {"heading", nullptr}};
+  const presentation::Appearance& a = play_.appearance();
+  nlohmann::json state = {
+      {"time", play_.engine().time().now},
+      {"player", nullptr},
+      {"heading", nullptr},
+      {"settingsOpen", play_.settingsOpen()},
+      {"appearance",
+       {{"colorMode", a.colors == presentation::ColorMode::Distinct ? "distinct" : "default"},
+        {"reducedMotion", a.reducedMotion},
+        {"textSize", a.textSize == presentation::TextSize::Large ? "large" : "normal"}}}};
   const game::MatchView match = game::MatchView::Now();
   if (match.live) {
     const platform::Vec3 p = match.player.position, f = match.player.forward;

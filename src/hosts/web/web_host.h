@@ -74,7 +74,8 @@ class WebHost {
   std::string LiveButtons();
   /// The game's time and the painter's place and facing, as a JSON object {"time", "player":
   /// [x, y, z], "heading": [x, y, z]} (the page's tests follow the painter between the trace's
-  /// once-a-second lines).
+  /// once-a-second lines), with whether the settings screen is open ("settingsOpen") and the
+  /// player's choices ("appearance": {"colorMode", "reducedMotion", "textSize"}).
   std::string PlayState();
   /// Tells the page that the game cannot go on (`kind`: "webgl2" or "error"); the page shows
   /// `text` in place of the game.

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <stdexcept>
 #include <system_error>
 #include <utility>
+#include <variant>
 
 #include "platform/files/text_file.h"
 
@@ -23,10 +25,11 @@ namespace fs = std::filesystem;
 // Enough numbered copies for years of damaged files; past that something is badly wrong.
 constexpr int kMaxKeptCopies = 10000;
 
-// What a settings file gave: the members that are whole numbers in range, the keys of the
-// others, and whether the text was one whole JSON object.
+// What a settings file gave: the members that are whole numbers in range or words from their
+// key's list, the keys of the others, and whether the text was one whole JSON object.
 struct ReadSettings {
   std::map<std::string, int, std::less<>> values;
+  std::map<std::string, std::string, std::less<>> words;
   std::string badKeys;  // "level", "volume" ...
   bool object = false;  // it began as a JSON object
   bool whole = false;   // ... and ended as one, with nothing after it
@@ -37,7 +40,8 @@ struct ReadSettings {
 // after it (a comma or the closing brace) shows that its value ended there.
 class SettingsReader : public nlohmann::json_sax<nlohmann::json> {
  public:
-  SettingsReader(ReadSettings& out, const Settings::Ranges& ranges) : out_(out), ranges_(ranges) {}
+  SettingsReader(ReadSettings& out, const Settings::Ranges& ranges, const Settings::Choices& choices)
+      : out_(out), ranges_(ranges), choices_(choices) {}
 
   bool null() override { return Scalar(std::nullopt); }
   bool boolean(bool) override { return Scalar(std::nullopt); }
@@ -47,7 +51,7 @@ class SettingsReader : public nlohmann::json_sax<nlohmann::json> {
                                                                                    : ToInt(static_cast<std::int64_t>(v)));
   }
   bool number_float(number_float_t, const string_t&) override { return Scalar(std::nullopt); }
-  bool string(string_t&) override { return Scalar(std::nullopt); }
+  bool string(string_t& v) override { return Scalar(ToWord(std::move(v))); }
   bool binary(binary_t&) override { return Scalar(std::nullopt); }
   bool start_object(std::size_t) override { return Open(true); }
   bool start_array(std::size_t) override { return Open(false); }
@@ -75,14 +79,25 @@ class SettingsReader : public nlohmann::json_sax<nlohmann::json> {
   }
 
  private:
-  std::optional<int> ToInt(std::int64_t v) const {
+  // A member's value as read: a whole number or a word.
+  using Stored = std::variant<int, std::string>;
+
+  std::optional<Stored> ToInt(std::int64_t v) const {
     if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return std::nullopt;
+    if (choices_.contains(key_)) return std::nullopt;  // a key of words holds no number
     const auto range = ranges_.find(key_);
     if (range != ranges_.end() && (v < range->second.least || v > range->second.most)) return std::nullopt;
-    return static_cast<int>(v);
+    return Stored(static_cast<int>(v));
   }
 
-  bool Scalar(std::optional<int> value) {
+  std::optional<Stored> ToWord(std::string v) const {
+    const auto choice = choices_.find(key_);
+    if (choice == choices_.end() || std::find(choice->second.begin(), choice->second.end(), v) == choice->second.end())
+      return std::nullopt;
+    return Stored(std::move(v));
+  }
+
+  bool Scalar(std::optional<Stored> value) {
     if (depth_ == 0) return false;  // a bare value: not an object
     if (depth_ == 1) pending_ = {true, value};
     return true;
@@ -101,10 +116,14 @@ class SettingsReader : public nlohmann::json_sax<nlohmann::json> {
 
   void Commit() {
     if (!pending_.first) return;
-    if (pending_.second) {
-      out_.values.insert_or_assign(key_, *pending_.second);
+    out_.values.erase(key_);
+    out_.words.erase(key_);
+    if (const Stored* value = pending_.second ? &*pending_.second : nullptr) {
+      if (const int* number = std::get_if<int>(value))
+        out_.values.insert_or_assign(key_, *number);
+      else
+        out_.words.insert_or_assign(key_, std::get<std::string>(*value));
     } else {
-      out_.values.erase(key_);
       out_.badKeys += (out_.badKeys.empty() ? "\"" : ", \"") + Excerpt(key_, 40) + "\"";
     }
     pending_ = {false, std::nullopt};
@@ -112,14 +131,16 @@ class SettingsReader : public nlohmann::json_sax<nlohmann::json> {
 
   ReadSettings& out_;
   const Settings::Ranges& ranges_;
+  const Settings::Choices& choices_;
   int depth_ = 0;
   std::string key_;
-  std::pair<bool, std::optional<int>> pending_{false, std::nullopt};  // a member read, not yet ended
+  std::pair<bool, std::optional<Stored>> pending_{false, std::nullopt};  // a member read, not yet ended
 };
 
-ReadSettings ReadWithReader(const std::string& text, const Settings::Ranges& ranges) {
+ReadSettings ReadWithReader(const std::string& text, const Settings::Ranges& ranges,
+                            const Settings::Choices& choices) {
   ReadSettings out;
-  SettingsReader reader(out, ranges);
+  SettingsReader reader(out, ranges, choices);
   nlohmann::json::sax_parse(text, &reader);
   return out;
 }
@@ -149,14 +170,14 @@ std::size_t LastMemberComma(const std::string& text) {
   return last;
 }
 
-ReadSettings ReadMembers(const std::string& text, const Settings::Ranges& ranges) {
-  ReadSettings out = ReadWithReader(text, ranges);
+ReadSettings ReadMembers(const std::string& text, const Settings::Ranges& ranges, const Settings::Choices& choices) {
+  ReadSettings out = ReadWithReader(text, ranges, choices);
   if (!out.object || out.whole) return out;
   // A comma shows that the member before it ended, even when nothing follows it: the text up to
   // the outer object's last comma, closed, holds every member that ended.
   const std::size_t comma = LastMemberComma(text);
   if (comma == std::string::npos) return out;
-  ReadSettings upToComma = ReadWithReader(text.substr(0, comma) + "}", ranges);
+  ReadSettings upToComma = ReadWithReader(text.substr(0, comma) + "}", ranges, choices);
   if (!upToComma.whole) return out;
   upToComma.whole = false;
   return upToComma;
@@ -251,17 +272,19 @@ int SyncFolder(const fs::path& dir) {
   return error;
 }
 
-std::string ToText(const std::map<std::string, int, std::less<>>& values) {
+std::string ToText(const std::map<std::string, int, std::less<>>& values,
+                   const std::map<std::string, std::string, std::less<>>& words) {
   nlohmann::json doc = nlohmann::json::object();
   for (const auto& [key, value] : values) doc[key] = value;
+  for (const auto& [key, word] : words) doc[key] = word;
   // A key read from a damaged file need not be UTF-8; it must not stop the save.
   return doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
 }  // namespace
 
-Settings::Settings(std::filesystem::path dataDir, Ranges ranges, const std::string& fileName)
-    : dir_(std::move(dataDir)), file_(dir_ / fileName), ranges_(std::move(ranges)) {
+Settings::Settings(std::filesystem::path dataDir, Ranges ranges, const std::string& fileName, Choices choices)
+    : dir_(std::move(dataDir)), file_(dir_ / fileName), ranges_(std::move(ranges)), choices_(std::move(choices)) {
   RemoveUnfinishedSaves();
   Load();
 }
@@ -283,11 +306,28 @@ int Settings::GetInt(std::string_view key, int fallback) const {
 }
 
 bool Settings::SetInt(std::string_view key, int value) {
+  words_.erase(std::string(key));
   values_.insert_or_assign(std::string(key), value);
-  return Save(values_);
+  return Save();
 }
 
-void Settings::Hold(std::string_view key, int value) { values_.insert_or_assign(std::string(key), value); }
+void Settings::Hold(std::string_view key, int value) {
+  words_.erase(std::string(key));
+  values_.insert_or_assign(std::string(key), value);
+}
+
+std::string Settings::GetWord(std::string_view key, std::string_view fallback) const {
+  const auto it = words_.find(key);
+  return it == words_.end() ? std::string(fallback) : it->second;
+}
+
+bool Settings::Has(std::string_view key) const { return values_.contains(key) || words_.contains(key); }
+
+bool Settings::SetWord(std::string_view key, std::string_view word) {
+  values_.erase(std::string(key));
+  words_.insert_or_assign(std::string(key), std::string(word));
+  return Save();
+}
 
 const std::string& Settings::Warning() const { return warning_; }
 
@@ -320,14 +360,15 @@ void Settings::Load() {
     case TextFile::Outcome::TooLarge:
       break;
   }
-  const ReadSettings read = ReadMembers(file.text, ranges_);
+  const ReadSettings read = ReadMembers(file.text, ranges_, choices_);
   values_ = read.values;
+  words_ = read.words;
   if (!read.object) return KeepAside("not a JSON object", false);
   // Whatever was read whole is written back, so that the next launch still has it.
-  const bool writeBack = !values_.empty();
+  const bool writeBack = !values_.empty() || !words_.empty();
   if (file.outcome == TextFile::Outcome::TooLarge) return KeepAside(file.problem, writeBack);
   if (!read.whole) return KeepAside("not valid JSON", writeBack);
-  if (!read.badKeys.empty()) KeepAside("not a whole number in range: " + read.badKeys, writeBack);
+  if (!read.badKeys.empty()) KeepAside("not a value its key may hold: " + read.badKeys, writeBack);
 }
 
 void Settings::KeepAside(const std::string& reason, bool writeBack) {
@@ -343,7 +384,7 @@ void Settings::KeepAside(const std::string& reason, bool writeBack) {
     }
     return;
   }
-  if (Save(values_)) {
+  if (Save()) {
     warning_ = damaged + "; kept as " + keptAside_.string() +
                "; the settings that could be read were written back, the rest read as defaults";
   } else {
@@ -393,13 +434,13 @@ void Settings::KeepDamaged(bool leaveInPlace) {
 
 // The new file is whole on the disk before it takes the real one's name, and a damaged file it
 // replaces is kept beside it first: at every moment the disk holds the last readable settings.
-bool Settings::Save(const Values& values) {
+bool Settings::Save() {
   try {
     CreateFolder(dir_);
     // Nothing readable is lost by moving a damaged folder, pipe or device aside first.
     if (badFileInPlace_ && !fs::is_regular_file(Target())) KeepDamaged(false);
     const fs::path target = Target();
-    const fs::path temporary = WriteTemporary(target, ToText(values));
+    const fs::path temporary = WriteTemporary(target, ToText(values_, words_));
     try {
       if (badFileInPlace_) KeepDamaged(true);
     } catch (...) {

@@ -1,6 +1,7 @@
 #pragma once
-// The player's persistent integer settings (the level reached lives here), kept in one small
-// JSON object in the data folder: `{"level": 4}`. A crash or a full disk in the middle of a
+// The player's persistent settings (the level reached lives here), kept in one small JSON object
+// in the data folder: `{"level": 4, "textSize": "large"}`. A key holds a whole number, or a word
+// from the list that key is given. A crash or a full disk in the middle of a
 // save never costs the stored level, and a damaged file is never overwritten: it is kept aside
 // as `settings.json.corrupt-N` (the first free N), the settings that could still be read are
 // written back at once (the repaired file is on the disk before it replaces the damaged one),
@@ -12,6 +13,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -23,6 +25,8 @@ class Settings {
     int most;
   };
   using Ranges = std::map<std::string, Range, std::less<>>;
+  /// The words a key stored as a word may hold; any other value of that key counts as damaged.
+  using Choices = std::map<std::string, std::vector<std::string>, std::less<>>;
 
   /// A settings file longer than this is read only this far [bytes]: ours hold a few keys.
   static constexpr std::size_t kMaxFileBytes = 64 * 1024;
@@ -31,7 +35,7 @@ class Settings {
   /// files of a save of that file that never finished are removed. One object owns the file: a
   /// second one on the same file would not see its writes.
   explicit Settings(std::filesystem::path dataDir, Ranges ranges = {},
-                    const std::string& fileName = "settings.json");
+                    const std::string& fileName = "settings.json", Choices choices = {});
 
   /// `$XDG_DATA_HOME/brushclash`, else `$HOME/.local/share/brushclash`, else `./brushclash-data`.
   static std::filesystem::path DefaultDataDir();
@@ -46,6 +50,13 @@ class Settings {
   /// Holds `value` for the rest of the run without storing it: the file stays as it is.
   void Hold(std::string_view key, int value);
 
+  /// The stored word of `key`, or `fallback` when none is stored or the stored one was bad.
+  std::string GetWord(std::string_view key, std::string_view fallback) const;
+  /// Whether `key` holds a value read or set (a whole number or a word).
+  bool Has(std::string_view key) const;
+  /// As SetInt, for a key stored as a word.
+  bool SetWord(std::string_view key, std::string_view word);
+
   /// One line for the host to print about a damaged file found at load, or empty.
   const std::string& Warning() const;
   /// Why the last save failed, in one line, or empty when it worked (or none was tried).
@@ -53,18 +64,21 @@ class Settings {
 
  private:
   using Values = std::map<std::string, int, std::less<>>;
+  using Words = std::map<std::string, std::string, std::less<>>;
 
   void Load();
   void RemoveUnfinishedSaves();
   void KeepAside(const std::string& reason, bool writeBack);
   void KeepDamaged(bool leaveInPlace);
   std::filesystem::path Target() const;
-  bool Save(const Values& values);
+  bool Save();
 
   std::filesystem::path dir_;
   std::filesystem::path file_;
   Ranges ranges_;
+  Choices choices_;
   Values values_;
+  Words words_;
   std::string warning_;
   std::string saveProblem_;
   std::filesystem::path keptAside_;

@@ -1,0 +1,75 @@
+#include "look/settings_screen.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace presentation {
+
+namespace {
+
+// The title, the rows and Done stand one under the other, a slot apart, around the reference
+// screen's middle; the rows are as wide as the result boards' card [reference pixels]. Where
+// controls must be larger than laid out (a small screen), the slots grow with them.
+constexpr float kSlot = 185.0f;
+constexpr float kGap = 30.0f;
+constexpr platform::Vec2 kRowSize{900.0f, 140.0f};
+constexpr platform::Vec2 kDoneSize{560.0f, 140.0f};
+// Slots from the top: the title, the rows, a free slot, Done; the middle slot sits at the
+// reference screen's middle, a little above.
+constexpr float kTitleSlot = 0.0f;
+constexpr float kFirstRowSlot = 1.0f;
+constexpr float kDoneSlot = 7.0f;
+constexpr float kMiddleSlot = 3.5f;
+constexpr float kMiddleHeight = -80.0f;
+
+// The vibration row, which only the page may have, comes last: without it no row is missing.
+constexpr Overlay::Control kRows[] = {Overlay::Control::SoundRow, Overlay::Control::ColorsRow,
+                                      Overlay::Control::MotionRow, Overlay::Control::TextRow,
+                                      Overlay::Control::VibrationRow};
+
+// The height of slot `slot`'s middle on the screen [pixels].
+float SlotHeight(float slot, const UiCanvas& canvas) {
+  const float s = canvas.scale();
+  const float step = std::max(kSlot * s, std::max(kRowSize.y * s, canvas.smallestControl()) + kGap * s);
+  return canvas.ToScreen({0.0f, kMiddleHeight}).y - (slot - kMiddleSlot) * step;
+}
+
+const char* OnOff(bool on) { return on ? "On" : "Off"; }
+
+}  // namespace
+
+bool SettingsScreen::Has(Overlay::Control control) {
+  return control == Overlay::Control::Done || std::find(std::begin(kRows), std::end(kRows), control) != std::end(kRows);
+}
+
+PixelRect SettingsScreen::RectOf(Overlay::Control control, const UiCanvas& canvas) {
+  const auto row = std::find(std::begin(kRows), std::end(kRows), control);
+  const bool done = control == Overlay::Control::Done;
+  if (!done && row == std::end(kRows)) return {};
+  const float slot = done ? kDoneSlot : kFirstRowSlot + static_cast<float>(row - std::begin(kRows));
+  const platform::Vec2 size = glm::max((done ? kDoneSize : kRowSize) * canvas.scale(), platform::Vec2(canvas.smallestControl()));
+  const float x = canvas.ToScreen({0.0f, 0.0f}).x, y = SlotHeight(slot, canvas);
+  return {x - size.x * 0.5f, y - size.y * 0.5f, size.x, size.y};
+}
+
+platform::Vec2 SettingsScreen::TitleAt(const UiCanvas& canvas) {
+  return {canvas.ToScreen({0.0f, 0.0f}).x, SlotHeight(kTitleSlot, canvas)};
+}
+
+bool SettingsScreen::Shown(Overlay::Control control, const OverlayState& state) {
+  if (!state.settingsOpen) return false;
+  if (control == Overlay::Control::VibrationRow) return state.vibration;
+  return Has(control);
+}
+
+std::vector<SettingsScreen::Row> SettingsScreen::Rows(const OverlayState& state) {
+  const Appearance& a = state.appearance;
+  std::vector<Row> rows{{Overlay::Control::SoundRow, "Sound", OnOff(!state.muted)},
+                        {Overlay::Control::ColorsRow, "Colours", a.colors == ColorMode::Distinct ? "Distinct" : "Default"},
+                        {Overlay::Control::MotionRow, "Reduced motion", OnOff(a.reducedMotion)},
+                        {Overlay::Control::TextRow, "Text size", a.textSize == TextSize::Large ? "Large" : "Normal"}};
+  if (state.vibration) rows.push_back({Overlay::Control::VibrationRow, "Vibration", OnOff(state.vibrationOn)});
+  return rows;
+}
+
+}  // namespace presentation

@@ -1,0 +1,38 @@
+#pragma once
+// The settings screen: a dimmed screen over the start screen or the pause panel, with a row per
+// choice (sound, colours, reduced motion, text size, and vibration where the page has it), each row
+// a switch that a tap turns to its next value, and Done. It shows the choices and places the
+// rows; the host keeps the choices and acts on the taps, as it does for the other controls.
+#include <string>
+#include <vector>
+
+#include "look/overlay.h"
+
+namespace presentation {
+
+class SettingsScreen {
+ public:
+  /// A row as it reads now: what it sets and the value it holds.
+  struct Row {
+    Overlay::Control control = Overlay::Control::None;
+    std::string label, value;
+  };
+
+  static constexpr const char* kTitle = "Settings";
+  static constexpr const char* kDone = "Done";
+
+  /// Whether `control` is one of the screen's (its rows and Done).
+  static bool Has(Overlay::Control control);
+  /// Where the screen's `control` covers the screen [pixels]: the rows one under the other and
+  /// Done below them, never smaller than the canvas's smallest control and never overlapping.
+  static PixelRect RectOf(Overlay::Control control, const UiCanvas& canvas);
+  /// Where the title's middle stands [pixels].
+  static platform::Vec2 TitleAt(const UiCanvas& canvas);
+  /// Whether the screen's `control` shows in `state` (the vibration row only where the page
+  /// vibrates).
+  static bool Shown(Overlay::Control control, const OverlayState& state);
+  /// The rows shown in `state`, top to bottom (Done apart).
+  static std::vector<Row> Rows(const OverlayState& state);
+};
+
+}  // namespace presentation
