@@ -4,8 +4,9 @@
 # and the C library's trigonometry and exponentials replaced by the engine's portable ones
 # (src/platform/core/portable_libm.h, included ahead of every source of these libraries).
 #
-# The browser build compiles them without its 128-bit SIMD (-msimd128): the compiler's own use
-# of it in Bullet's loops moves a bumper differently from the native build now and then.
+# The browser build compiles them without its own options (-msimd128, -fexceptions): built with
+# them, Bullet moved a bumper differently from the native build in 4 of 108 autopilot matches
+# (scripts/same-match).
 # Included by CMakeLists.txt before the sanitizer and fuzz instrumentation flags are set: like
 # the system libraries they replace, these are built optimised and uninstrumented in those
 # builds too.
