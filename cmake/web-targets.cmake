@@ -34,6 +34,17 @@ target_link_options(paint_classifier_tests PRIVATE ${WEB_NODE_LINK_OPTIONS})
 add_test(NAME paint_classifier_under_node
   COMMAND node --no-experimental-fetch $<TARGET_FILE:paint_classifier_tests>)
 
+# The golden matches (tests/support/golden_matches.h) played by the browser build: the same
+# committed hashes as the native build's, so both builds play every golden match alike.
+add_executable(golden_match_tests tests/hosts/golden_trace_test.cpp tests/support/match_fixture.cpp)
+target_include_directories(golden_match_tests PRIVATE tests)
+target_compile_options(golden_match_tests PRIVATE ${WEB_COMPILE_OPTIONS})
+target_compile_definitions(golden_match_tests PRIVATE BRUSHCLASH_CONTENT_DIR="${CMAKE_SOURCE_DIR}/content")
+target_link_libraries(golden_match_tests PRIVATE hosts gtest_main)
+target_link_options(golden_match_tests PRIVATE ${WEB_NODE_LINK_OPTIONS})
+add_test(NAME golden_matches_under_node
+  COMMAND node --no-experimental-fetch $<TARGET_FILE:golden_match_tests>)
+
 # How the page judges its frames (render scale, slow motion): plain C++, no browser needed
 # (a .cc file: the native build's tests take every .cpp under tests/, and these sources are
 # the page's alone).

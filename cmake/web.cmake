@@ -1,12 +1,12 @@
 # The browser build's libraries (included by CMakeLists.txt under emscripten). Nothing here is
-# downloaded and no emscripten port is used: Bullet and Recast/Detour compile from third_party/,
-# the header-only libraries come from Debian's /usr/include through a folder of links to just
-# their own folders, and the C++ library's coroutines through cmake/web-include/.
+# downloaded and no emscripten port is used: Bullet and Recast/Detour compile from third_party/
+# as in every build (cmake/third-party.cmake), the header-only libraries come from Debian's
+# /usr/include through a folder of links to just their own folders, and the C++ library's
+# coroutines through cmake/web-include/.
 
 # -O2: as fast as -O3 here, and a smaller download.
 set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
 
-set(WEB_THIRD_PARTY ${CMAKE_SOURCE_DIR}/third_party)
 # 128-bit SIMD runs in every current browser and in Node.js; the floor measurement has a path
 # written for it.
 set(WEB_COMPILE_OPTIONS -fexceptions -msimd128)
@@ -14,33 +14,6 @@ set(WEB_LINK_OPTIONS -fexceptions)
 
 # Warnings in code we do not own are not ours to fix.
 set(WEB_QUIET -w)
-
-# Bullet: the three libraries the game uses, without the parts it never calls (multi-body
-# chains, vehicles, character controllers, triangle-mesh impacts, the MLCP solvers), which only
-# lengthen the build.
-set(BULLET_SOURCE ${WEB_THIRD_PARTY}/bullet3-3.24/src)
-file(GLOB_RECURSE BULLET_SOURCES
-  ${BULLET_SOURCE}/LinearMath/*.cpp
-  ${BULLET_SOURCE}/BulletCollision/*.cpp
-  ${BULLET_SOURCE}/BulletDynamics/*.cpp)
-list(FILTER BULLET_SOURCES EXCLUDE REGEX
-  "/BulletDynamics/(Featherstone|MLCPSolvers|Vehicle|Character)/|/BulletCollision/Gimpact/")
-add_library(bullet STATIC ${BULLET_SOURCES})
-target_include_directories(bullet SYSTEM PUBLIC ${BULLET_SOURCE})
-target_compile_options(bullet PRIVATE ${WEB_QUIET} ${WEB_COMPILE_OPTIONS})
-set_target_properties(bullet PROPERTIES CXX_STANDARD 17)
-
-# Recast, Detour and DetourCrowd.
-set(RECAST_SOURCE ${WEB_THIRD_PARTY}/recastnavigation-e75adf8)
-file(GLOB RECAST_SOURCES
-  ${RECAST_SOURCE}/Recast/Source/*.cpp
-  ${RECAST_SOURCE}/Detour/Source/*.cpp
-  ${RECAST_SOURCE}/DetourCrowd/Source/*.cpp)
-add_library(recast STATIC ${RECAST_SOURCES})
-target_include_directories(recast SYSTEM PUBLIC
-  ${RECAST_SOURCE}/Recast/Include ${RECAST_SOURCE}/Detour/Include ${RECAST_SOURCE}/DetourCrowd/Include)
-target_compile_options(recast PRIVATE ${WEB_QUIET} ${WEB_COMPILE_OPTIONS})
-set_target_properties(recast PROPERTIES CXX_STANDARD 17)
 
 # Header-only libraries: links to their folders only, so nothing else of the machine's headers
 # can shadow the toolchain's own.
@@ -70,6 +43,3 @@ add_library(web_stb STATIC ${CMAKE_SOURCE_DIR}/cmake/web-stb.cpp)
 target_include_directories(web_stb SYSTEM PUBLIC ${WEB_HEADERS}/stb)
 target_compile_options(web_stb PRIVATE ${WEB_QUIET} ${WEB_COMPILE_OPTIONS})
 
-set(PHYSICS_LIBS bullet)
-set(NAV_LIBS recast)
-set(NAV_INCLUDE_DIR "")

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package cpack makes from the build folder: the game's files at their Debian places,
-# the content as authored, and a dependency on the package of every library the binary loads,
-# of the GL driver SDL opens and of the font the texts are drawn with.
+# the content as authored, the physics and navigation built in, and a dependency on the package
+# of every library the binary loads, of the GL driver SDL opens and of the font the texts are
+# drawn with.
 #   debian_package_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1
@@ -59,6 +60,17 @@ fonts=$(grep -aoE '/usr/share/fonts/[^"[:space:][:cntrl:]]+\.ttf' "$build/brushc
 for font in $fonts; do
   needs "$(owner "$font")" "it holds the font $font"
 done
+# The physics and navigation are compiled in from third_party/, the same code as the browser's:
+# a binary that loads a system copy of them plays other matches.
+for lib in $(readelf -d "$binary" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
+  case $lib in
+    *Bullet* | *LinearMath* | *Recast* | *Detour*) fail "the binary loads $lib instead of its own physics and navigation" ;;
+  esac
+done
+grep -q "Bullet Physics" "$work/root/usr/share/doc/brushclash/copyright" \
+  || fail "the copyright file does not name Bullet, which is built in"
+grep -q "Recast/Detour" "$work/root/usr/share/doc/brushclash/copyright" \
+  || fail "the copyright file does not name Recast/Detour, which is built in"
 needs libgl1 "SDL opens libGL for an X11 window"
 needs libegl1 "SDL opens libEGL for Wayland and offscreen windows"
 echo "debian package: $(basename "$deb"), $(stat -c %s "$deb") bytes"

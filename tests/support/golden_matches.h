@@ -3,8 +3,9 @@
 // each, at 60 frames a second, and the hash their traces must have. Any change to what a match
 // plays (a rule, a tuning value, the content, the physics, the order of a frame, the trace's own
 // text) changes a hash. When a change is meant to alter the matches, put the new hashes here in
-// the same commit, with a line in its message saying why the matches changed. The headless host
-// and the window both play these matches against this one table.
+// the same commit, with a line in its message saying why the matches changed. The headless host,
+// the window and the browser build (under Node.js) all play these matches against this one
+// table.
 #include <cstdint>
 #include <cstdio>
 #include <ostream>
@@ -25,10 +26,10 @@ struct GoldenMatch {
 };
 
 inline constexpr GoldenMatch kGoldenMatches[] = {
-    {"Seed1Level1", 1, 1, 0x38fe41499e1ee579ULL},
+    {"Seed1Level1", 1, 1, 0xe9382c633403be8fULL},
     {"Seed2Level1", 2, 1, 0xd3e2a1f7ac023168ULL},
-    {"Seed1Level12", 1, 12, 0x9edf6849294a083bULL},
-    {"Seed2Level12", 2, 12, 0xda07674b84c12293ULL},
+    {"Seed1Level12", 1, 12, 0xa8a1298e82510e74ULL},
+    {"Seed2Level12", 2, 12, 0xb7037f3bc8b34ab2ULL},
 };
 
 /// 64-bit FNV-1a: small, and the same on every machine.

@@ -8,6 +8,7 @@
 
 #include "match/match_view.h"
 #include "platform/core/engine.h"
+#include "platform/core/portable_math.h"
 #include "platform/paint/floor_area.h"
 #include "platform/paint/paintable_texture.h"
 #include "platform/physics/physics_world.h"
@@ -203,14 +204,14 @@ void Autopilot::Plan(platform::Engine& engine, const game::MatchView& match, dou
   float bestScore = -1e30f;
   for (int i = 0; i < kCandidates; ++i) {
     const float angle = turn + step * static_cast<float>(i);
-    const Vec3 heading(std::sin(angle), 0.0f, std::cos(angle));
+    const Vec3 heading(platform::Sin(angle), 0.0f, platform::Cos(angle));
     const float score = Score(engine, match, facing, heading, goal) + random_.Range(0.0f, 0.08f);
     if (score > bestScore) {
       bestScore = score;
       best = heading;
     }
   }
-  const float change = glm::degrees(std::acos(std::clamp(glm::dot(best, heading_), -1.0f, 1.0f)));
+  const float change = glm::degrees(platform::Acos(std::clamp(glm::dot(best, heading_), -1.0f, 1.0f)));
   heading_ = best;
   dragPixels_ = random_.Range(kDragMin, kDragMax);
   if (change > kAbruptTurn) liftFrames_ = 1;
@@ -220,10 +221,10 @@ std::vector<Vec3> Autopilot::PredictPath(const game::MatchView& match, Vec3 faci
                                          Vec3 heading) const {
   // The character turns toward the drag by a share of the remaining turn each frame, so it
   // swings wide; the bot judges a heading by where the character will really run.
-  const float keep = std::exp(-match.playerTurnRate * kPathStep);
+  const float keep = platform::Exp(-match.playerTurnRate * kPathStep);
   Vec3 position = match.player.position;
-  float angle = std::atan2(facing.x, facing.z);
-  const float target = std::atan2(heading.x, heading.z);
+  float angle = platform::Atan2(facing.x, facing.z);
+  const float target = platform::Atan2(heading.x, heading.z);
   std::vector<Vec3> path;
   path.reserve(kPathPoints + 1);
   path.push_back(position);
@@ -232,7 +233,7 @@ std::vector<Vec3> Autopilot::PredictPath(const game::MatchView& match, Vec3 faci
     while (left > std::numbers::pi_v<float>) left -= 2.0f * std::numbers::pi_v<float>;
     while (left < -std::numbers::pi_v<float>) left += 2.0f * std::numbers::pi_v<float>;
     angle += left * (1.0f - keep);
-    position += Vec3(std::sin(angle), 0.0f, std::cos(angle)) * match.player.speed * kPathStep;
+    position += Vec3(platform::Sin(angle), 0.0f, platform::Cos(angle)) * match.player.speed * kPathStep;
     path.push_back(position);
   }
   return path;
@@ -242,7 +243,7 @@ float Autopilot::Score(platform::Engine& engine, const game::MatchView& match, V
                        Vec3 heading, Goal goal) const {
   const std::vector<Vec3> path = PredictPath(match, facing, heading);
   const float turn =
-      std::acos(std::clamp(glm::dot(heading, facing), -1.0f, 1.0f)) / std::numbers::pi_v<float>;
+      platform::Acos(std::clamp(glm::dot(heading, facing), -1.0f, 1.0f)) / std::numbers::pi_v<float>;
   // A dive run turns back on purpose; otherwise a person keeps roughly to their line.
   const float turnCost = goal == Goal::Dive ? 0.1f : 0.35f;
   return FloorScore(match, path, goal) + WallScore(engine, path) + RivalScore(match, path, heading) -

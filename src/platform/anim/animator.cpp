@@ -6,6 +6,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/object.h"
+#include "platform/core/portable_math.h"
 
 namespace platform {
 
@@ -19,7 +20,7 @@ float MoveToward(float value, float target, float maxStep) {
 }  // namespace
 
 float Animator::Wave::At(float phase) const {
-  return offset + amplitude * std::sin(kTurn * (cycles * phase - lag));
+  return offset + amplitude * Sin(kTurn * (cycles * phase - lag));
 }
 
 void Animator::SetBool(std::string_view name, bool value) {
@@ -93,7 +94,7 @@ void Animator::Apply() const {
     }
     Transform& t = rest.part->transform();
     if (rest.swings)
-      t.localRotation = glm::normalize(rest.rotation * glm::angleAxis(glm::radians(swing), kWorldRight));
+      t.localRotation = glm::normalize(rest.rotation * AngleAxis(glm::radians(swing), kWorldRight));
     if (rest.lifts) t.localPosition = rest.position + kWorldUp * lift;
   }
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/portable_math.h"
+
 namespace platform {
 
 Quat LookRotation(Vec3 forward, Vec3 up) {
@@ -29,14 +31,26 @@ Quat Nlerp(Quat from, Quat to, float t) {
 
 Quat Slerp(Quat from, Quat to, float t) {
   t = std::clamp(t, 0.0f, 1.0f);
-  if (glm::dot(from, to) < 0.0f) to = -to;
-  return glm::normalize(glm::slerp(from, to, t));
+  float cosAngle = glm::dot(from, to);
+  if (cosAngle < 0.0f) {
+    to = -to;
+    cosAngle = -cosAngle;
+  }
+  // Nearly the same rotation: the arc is too short for its sine to divide by.
+  if (cosAngle > 1.0f - glm::epsilon<float>()) return Nlerp(from, to, t);
+  const float angle = Acos(cosAngle);
+  return glm::normalize((Sin((1.0f - t) * angle) * from + Sin(t * angle) * to) / Sin(angle));
+}
+
+Quat AngleAxis(float radians, Vec3 axis) {
+  const float half = radians * 0.5f;
+  return Quat(Cos(half), axis * Sin(half));
 }
 
 Quat EulerDegrees(float x, float y, float z) {
-  const Quat qx = glm::angleAxis(glm::radians(x), kWorldRight);
-  const Quat qy = glm::angleAxis(glm::radians(y), kWorldUp);
-  const Quat qz = glm::angleAxis(glm::radians(z), kWorldForward);
+  const Quat qx = AngleAxis(glm::radians(x), kWorldRight);
+  const Quat qy = AngleAxis(glm::radians(y), kWorldUp);
+  const Quat qz = AngleAxis(glm::radians(z), kWorldForward);
   return qy * qx * qz;
 }
 

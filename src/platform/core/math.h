@@ -23,6 +23,9 @@ Quat LookRotation(Vec3 forward, Vec3 up = kWorldUp);
 Quat Nlerp(Quat from, Quat to, float t);
 /// Spherical interpolation, along the shorter arc; t is clamped to 0..1.
 Quat Slerp(Quat from, Quat to, float t);
+/// Rotation by `radians` about the unit `axis`, as glm::angleAxis, with the portable sine and
+/// cosine (portable_math.h), so that it is the same rotation in every build.
+Quat AngleAxis(float radians, Vec3 axis);
 /// Rotation from Euler angles in degrees, applied about z, then x, then y.
 Quat EulerDegrees(float x, float y, float z);
 /// The vector normalised, or zero when its length is 0.00001 or less.

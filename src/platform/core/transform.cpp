@@ -54,7 +54,7 @@ Vec3 Transform::LossyScale() const {
 }
 
 void Transform::RotateLocal(Vec3 localAxis, float degrees) {
-  localRotation = glm::normalize(localRotation * glm::angleAxis(glm::radians(degrees), localAxis));
+  localRotation = glm::normalize(localRotation * AngleAxis(glm::radians(degrees), localAxis));
 }
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/object.h"
+#include "platform/core/portable_math.h"
 
 namespace platform {
 
@@ -73,11 +74,11 @@ void ParticleSystem::EmitOne() {
 
 Vec3 ParticleSystem::RandomDirection() {
   // Uniform over the cap of the unit sphere within `spread` of the forward axis (+z).
-  const float cosSpread = std::cos(glm::radians(std::clamp(settings.spread, 0.0f, 180.0f)));
+  const float cosSpread = Cos(glm::radians(std::clamp(settings.spread, 0.0f, 180.0f)));
   const float cosTheta = random_.Range(cosSpread, 1.0f);
   const float sinTheta = std::sqrt(std::max(0.0f, 1.0f - cosTheta * cosTheta));
   const float phi = random_.Range(0.0f, 2.0f * std::numbers::pi_v<float>);
-  return Vec3(sinTheta * std::cos(phi), sinTheta * std::sin(phi), cosTheta);
+  return Vec3(sinTheta * Cos(phi), sinTheta * Sin(phi), cosTheta);
 }
 
 }  // namespace platform

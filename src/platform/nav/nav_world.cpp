@@ -14,6 +14,7 @@
 #include <mutex>
 
 #include "platform/core/engine.h"
+#include "platform/core/portable_math.h"
 #include "platform/nav/nav_agent.h"
 #include "platform/nav/nav_mesh_baker.h"
 
@@ -462,13 +463,13 @@ void NavWorld::TurnObject(NavAgent& agent, float seconds) {
   const Quat rotation = t.Rotation();
   const Vec3 forward = rotation * kWorldForward;
   if (forward.x * forward.x + forward.z * forward.z < 1e-8f) return;
-  const float facing = std::atan2(forward.x, forward.z);
-  const float wanted = std::atan2(heading.x, heading.z);
+  const float facing = Atan2(forward.x, forward.z);
+  const float wanted = Atan2(heading.x, heading.z);
   float turn = std::remainder(wanted - facing, 2.0f * glm::pi<float>());
   const float step = glm::radians(agent.settings_.angularSpeed) * seconds;
   turn = std::clamp(turn, -step, step);
   if (turn == 0.0f) return;
-  t.SetRotation(glm::normalize(glm::angleAxis(turn, kWorldUp) * rotation));
+  t.SetRotation(glm::normalize(AngleAxis(turn, kWorldUp) * rotation));
 }
 
 }  // namespace platform

@@ -38,7 +38,7 @@ Quat FromTo(Vec3 from, Vec3 to) {
   if (d < -0.999999f) {
     Vec3 axis = glm::cross(kWorldUp, from);
     if (glm::dot(axis, axis) < 1e-6f) axis = glm::cross(kWorldRight, from);
-    return glm::angleAxis(glm::pi<float>(), glm::normalize(axis));
+    return AngleAxis(glm::pi<float>(), glm::normalize(axis));
   }
   const Vec3 c = glm::cross(from, to);
   return glm::normalize(Quat(1.0f + d, c.x, c.y, c.z));

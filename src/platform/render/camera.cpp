@@ -4,6 +4,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/object.h"
+#include "platform/core/portable_math.h"
 #include "platform/render/render_world.h"
 
 namespace platform {
@@ -16,7 +17,7 @@ Camera::View Camera::CurrentView() const {
   v.forward = rotation * kWorldForward;
   v.up = rotation * kWorldUp;
   v.right = rotation * kWorldRight;
-  v.halfHeight = std::tan(glm::radians(fieldOfView) * 0.5f);
+  v.halfHeight = Tan(glm::radians(fieldOfView) * 0.5f);
   v.halfWidth = v.halfHeight * aspect;
   return v;
 }

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/core/portable_math.h"
+
 namespace platform {
 
 namespace {
@@ -15,7 +17,7 @@ Frustum Frustum::Perspective(Vec3 position, Vec3 forward, Vec3 up, Vec3 right,
                              float verticalFovDegrees, float aspect, float nearPlane,
                              float farPlane) {
   // Half the view's height and width at one unit of depth.
-  const float halfHeight = std::tan(glm::radians(verticalFovDegrees) * 0.5f);
+  const float halfHeight = Tan(glm::radians(verticalFovDegrees) * 0.5f);
   const float halfWidth = halfHeight * aspect;
   Frustum f;
   f.planes[0] = Through(position, right + forward * halfWidth);
