@@ -98,8 +98,9 @@ TEST_F(DesktopWindowTest, EachBarsFillIsAsLongAsItsShareAgainstTheLeader) {
   for (const presentation::BarLook& bar : snapshot.bars) {
     const presentation::PixelRect r = host->play().canvas().RectOf(*bar.image);
     const Color32 color = To32(bar.image->color());
-    // Along a row below the letters, the last pixel of the painter's colour ends the fill.
-    const int y = png.height - 1 - static_cast<int>(r.bottom + r.height * 0.15f);
+    // Along a row below the letters and their outline (a descender's reaches lower than a
+    // tenth of the bar), the last pixel of the painter's colour ends the fill.
+    const int y = png.height - 1 - static_cast<int>(r.bottom + r.height * 0.08f);
     int end = static_cast<int>(r.left);
     for (int x = static_cast<int>(r.left); x < static_cast<int>(r.left + r.width); ++x)
       if (png.SameHue(x, y, color)) end = x;

@@ -20,7 +20,10 @@
 #include "hosts/play/tap_tracker.h"
 #include "look/match_look.h"
 #include "look/match_snapshot.h"
+#include "look/font_metrics.h"
 #include "look/overlay.h"
+#include "look/screen_layout.h"
+#include "look/text_size.h"
 #include "look/ui_canvas.h"
 #include "look/ui_renderer.h"
 #include "platform/audio/mixer.h"
@@ -56,6 +59,8 @@ struct PlayOptions {
   std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
   /// A page cannot quit: there Quit goes back to the start screen (the scene loaded again).
   bool quitGoesToStart = false;
+  /// How large the HUD's and the screens' texts are drawn.
+  presentation::TextSize textSize = presentation::TextSize::Normal;
 };
 
 /// The drawable's colour pixels, RGBA 8-bit, the top row first.
@@ -102,6 +107,8 @@ class PlayHost {
   /// Whether the sound is off; Toggles it (M, the sound button) and keeps the choice on file.
   bool muted() const { return mixer_.muted(); }
   void ToggleSound();
+  /// Draws the HUD's and the screens' texts at `size` from the next frame on.
+  void SetTextSize(presentation::TextSize size) { options_.textSize = size; }
   /// What the window plays: the platform part pulls the samples from here.
   platform::Mixer& mixer() { return mixer_; }
   /// One more part of the presentation that hears the match's events as they happen, after
@@ -137,6 +144,8 @@ class PlayHost {
   void PrepareFrame();
   // The canvases follow the window's size and edges (the drawing and the taps only).
   void FitCanvases();
+  // Places the widgets of the frame about to be drawn on both canvases.
+  void ArrangeCanvases();
   void Present(float seconds, bool draw = true);
   // One scripted frame: plain, or `asRun` as a step of the headless run; false once that run
   // is over.
@@ -180,6 +189,8 @@ class PlayHost {
   presentation::MatchLook look_;
   presentation::MatchSnapshot snapshot_;
   presentation::HudTexts hudTexts_;
+  presentation::FontMetrics fontMetrics_;
+  presentation::ScreenLayout layout_{fontMetrics_};
   std::vector<EventListener> listeners_;
   std::unique_ptr<platform::Settings> soundChoice_;
   std::string soundWarning_;
