@@ -23,9 +23,19 @@ namespace {
 // side [points].
 constexpr float kMargin = 8.0f;
 // A text standing alone takes a line this many times its size.
-constexpr float kLineBox = 1.25f;
+constexpr float kLineBox = 1.15f;
+// A box grown for its text gives it at least this share of its height (more where authored).
+constexpr float kTightestShare = 0.72f;
 // A box is wider than its text by this many times the text's size.
 constexpr float kTextPad = 0.9f;
+// Rows stand at least this far apart [points].
+constexpr float kLeastGap = 4.0f;
+// The result screen's card reaches this far round what stands on it, at most this far on a
+// person's screen [reference pixels; points].
+constexpr float kCardPad = 50.0f;
+constexpr float kMostCardPad = 14.0f;
+// ... and is at least this wide [reference pixels].
+constexpr float kCardWidth = 940.0f;
 // A left-aligned text keeps this share of its box's width from the box's left edge.
 constexpr float kLeftPadding = 0.05f;
 // Each try at fitting the rows on the screen shrinks their authored gaps by this much more.
@@ -54,6 +64,8 @@ struct Item {
   float across = 0.0f;                                 // x as one column across the screen
   bool badge = false;
   bool bar = false;                                    // a standings bar
+  bool onCard = false;                                 // stands on the result screen's card
+  int column = 0;                                      // sideways: 1 or 2 of two, else 0
   std::vector<std::string> lines;                      // a text too wide for one line
 };
 
@@ -61,7 +73,20 @@ struct Row {
   std::vector<Item*> items;
   float refTop = 0.0f, refBottom = 0.0f;
   float height = 0.0f;
+  bool onCard = false;
 };
+
+// Whether `o` stands on the result screen's card: inside `panel`, and no control nor a part
+// of one.
+bool OnCard(const platform::Object& o, const platform::Object* panel) {
+  if (!panel) return false;
+  bool inside = false;
+  for (const platform::Object* a = &o; a; a = a->parent()) {
+    if (a->GetComponent<platform::Button>()) return false;
+    inside |= a == panel;
+  }
+  return inside;
+}
 
 // The image a text labels: on its own object, its parent's, or its one sibling with an image
 // (a board row holds its image and its text side by side; a panel of many images labels none).
@@ -93,7 +118,8 @@ bool Overlaps(float aMin, float aMax, float bMin, float bMax) { return aMin < bM
 class Arrangement {
  public:
   Arrangement(const FontMetrics& font, const UiCanvas& canvas)
-      : font_(font), canvas_(canvas), safe_(canvas.safeArea()), point_(canvas.point()), s_(canvas.scale()) {}
+      : font_(font), canvas_(canvas), safe_(canvas.safeArea()), point_(canvas.point()), s_(canvas.scale()),
+        cardPad_(canvas.forPerson() ? std::min(kCardPad * s_, kMostCardPad * point_) : kCardPad * s_) {}
 
   void Gather(const platform::Engine& engine, const MatchSnapshot& snapshot, const LayoutTexts& texts);
   void Size();
@@ -104,13 +130,13 @@ class Arrangement {
   float Width(const std::string& text, float size) const { return font_.WidthPerEm(text) * size; }
   Item* ItemOf(const platform::Image* image);
   void AddExtras(const MatchSnapshot& snapshot, const LayoutTexts& texts);
-  void SizeItem(Item& item, float sx) const;
+  void SizeItem(Item& item) const;
   std::vector<Row> Rows();
   // Places rows [first, last) from `top` down with their gaps times `gapShare`; the lowest
   // bottom.
   float PlaceRows(std::vector<Row>& rows, std::size_t first, std::size_t last, float top, float gapShare) const;
   // Moves the items of rows [first, last) into the column of `width` around `centre`.
-  void IntoColumn(std::vector<Row>& rows, std::size_t first, std::size_t last, float centre, float width) const;
+  void IntoColumn(std::vector<Row>& rows, std::size_t first, std::size_t last, float centre, float width, int column) const;
   // Sideways, rows too many for one column go on in a second: true when they fit so.
   bool FlowInTwoColumns(std::vector<Row>& rows, float top, float floor);
 
@@ -118,6 +144,7 @@ class Arrangement {
   const UiCanvas& canvas_;
   PixelRect safe_;
   float point_, s_;
+  float cardPad_;
   float sx_ = 1.0f;
   std::vector<Item> items_;
   const platform::Image* playerBar_ = nullptr;
@@ -147,6 +174,7 @@ void Arrangement::Gather(const platform::Engine& engine, const MatchSnapshot& sn
     item.fitted = Vec2(image->width * scale.x, image->height * scale.y) * s_;
     item.badge = image == playerBar_;
     for (const BarLook& bar : snapshot.bars) item.bar |= bar.image == image;
+    item.onCard = OnCard(o, snapshot.resultPanel);
     items_.push_back(item);
   });
   // Texts join the image they label, or stand alone. (Items are all added before the texts
@@ -163,6 +191,7 @@ void Arrangement::Gather(const platform::Engine& engine, const MatchSnapshot& sn
     const float size = text->fontSize * o.transform().LossyScale().y;
     Item item;
     item.text = text;
+    item.onCard = OnCard(o, snapshot.resultPanel);
     item.refX = at.x;
     item.refTop = at.y + size * kLineBox * 0.5f;
     item.refBottom = at.y - size * kLineBox * 0.5f;
@@ -179,6 +208,7 @@ void Arrangement::AddExtras(const MatchSnapshot& snapshot, const LayoutTexts& te
   if (snapshot.screen == MatchSnapshot::Screen::Lose && !snapshot.knockedOutBy.empty() && snapshot.resultPanel) {
     Item item;
     item.extra = Item::Extra::KnockOut;
+    item.onCard = true;
     item.textSize = canvas_.TextPixels(kKnockOutSize);
     knockOutLine_ = texts.knockedOutBy + " " + snapshot.knockedOutBy;
     knockOutLines_ = font_.Wrap(knockOutLine_, item.textSize, lineWidth - kTextPad * item.textSize);
@@ -215,20 +245,20 @@ void Arrangement::AddExtras(const MatchSnapshot& snapshot, const LayoutTexts& te
   items_.push_back(tip);
 }
 
-void Arrangement::SizeItem(Item& item, float sx) const {
+void Arrangement::SizeItem(Item& item) const {
   if (item.extra != Item::Extra::None) return;
   const float least = canvas_.leastControl();
   if (item.image) {
     const platform::Object& o = item.image->object();
     const Vec3 scale = o.transform().LossyScale();
-    float width = item.image->width * scale.x * sx, height = item.fitted.y;
+    float width = item.fitted.x, height = item.fitted.y;
     if (item.text) {
       const float refText = item.text->fontSize * item.text->object().transform().LossyScale().y;
       item.textSize = canvas_.TextPixels(refText);
       item.textWidth = Width(WidestForm(item.text->text()), item.textSize);
       // The text keeps its authored share of the box's height.
       const float share = refText / std::max(item.image->height * scale.y, 1e-3f);
-      height = std::max(height, item.textSize / std::max(share, 1e-3f));
+      height = std::max(height, item.textSize / std::max(share, kTightestShare));
       float needed = item.textWidth + kTextPad * item.textSize;
       if (item.text->align != platform::TextAlign::Center) needed /= 1.0f - 2.0f * kLeftPadding;
       if (item.badge) needed += 2.0f * std::max(height * 1.12f, Width(ScreenLayout::kWidestRank, item.textSize) + item.textSize * 0.6f);
@@ -257,7 +287,7 @@ void Arrangement::SizeItem(Item& item, float sx) const {
 }
 
 void Arrangement::Size() {
-  for (Item& item : items_) SizeItem(item, s_);
+  for (Item& item : items_) SizeItem(item);
   if (!canvas_.forPerson()) {
     // The reference screen's sizes and places, unchanged.
     for (Item& item : items_) {
@@ -269,13 +299,13 @@ void Arrangement::Size() {
   sx_ = s_;
   if (canvas_.landscape()) {
     // Sideways the rows spread across the room beside the game frame, as much as their texts
-    // grew, leaving the corner buttons their columns.
+    // grew, leaving the corner buttons their columns; each widget keeps the width its text
+    // needs.
     float growth = 1.0f;
     for (const Item& item : items_)
       if (item.fitted.y > 0.0f) growth = std::max(growth, item.size.y / item.fitted.y);
     const float corners = 2.0f * (canvas_.leastControl() + 2.0f * kMargin * point_);
     sx_ = std::max(s_, std::min(s_ * growth, (safe_.width - corners) / canvas_.referenceWidth()));
-    for (Item& item : items_) SizeItem(item, sx_);
   }
   // The standings bars are all as wide as the widest, so their fills compare at a glance.
   float barWidth = 0.0f;
@@ -331,7 +361,10 @@ std::vector<Row> Arrangement::Rows() {
     for (Item* item : byX) apart.push_back({{item}, row.refTop, row.refBottom, 0.0f});
   }
   for (Row& row : apart)
-    for (const Item* item : row.items) row.height = std::max(row.height, item->size.y);
+    for (const Item* item : row.items) {
+      row.height = std::max(row.height, item->size.y);
+      row.onCard |= item->onCard;
+    }
   return apart;
 }
 
@@ -344,26 +377,33 @@ float Arrangement::PlaceRows(std::vector<Row>& rows, std::size_t first, std::siz
   float cursor = top;
   for (std::size_t i = first; i < last; ++i) {
     Row& row = rows[i];
-    if (i > first) cursor -= std::max(rows[i - 1].refBottom - row.refTop, 0.0f) * s_ * gapShare;
+    if (i > first) {
+      // Never closer than a finger tells apart; the card's edge between what stands on it and
+      // what does not.
+      cursor -= std::max(std::max(rows[i - 1].refBottom - row.refTop, 0.0f) * s_ * gapShare, kLeastGap * point_);
+      if (row.onCard != rows[i - 1].onCard) cursor -= 2.0f * cardPad_;
+    }
     float rowTop = cursor;
-    // Below a corner button the row would reach under.
+    // Below a corner button the row (with the card round it) would reach under.
+    const float clear = margin + (row.onCard ? cardPad_ : 0.0f);
     for (const PixelRect& c : corners)
       for (const Item* item : row.items)
-        if (Overlaps(item->x - item->size.x * 0.5f, item->x + item->size.x * 0.5f, c.left - margin, c.left + c.width + margin) &&
-            Overlaps(rowTop - row.height, rowTop, c.bottom - margin, c.bottom + c.height + margin))
-          rowTop = std::min(rowTop, c.bottom - margin);
+        if (Overlaps(item->x - item->size.x * 0.5f, item->x + item->size.x * 0.5f, c.left - clear, c.left + c.width + clear) &&
+            Overlaps(rowTop - row.height, rowTop, c.bottom - clear, c.bottom + c.height + clear))
+          rowTop = std::min(rowTop, c.bottom - clear);
     for (Item* item : row.items) item->y = rowTop - row.height * 0.5f;
     cursor = rowTop - row.height;
   }
   return cursor;
 }
 
-void Arrangement::IntoColumn(std::vector<Row>& rows, std::size_t first, std::size_t last, float centre, float width) const {
+void Arrangement::IntoColumn(std::vector<Row>& rows, std::size_t first, std::size_t last, float centre, float width,
+                             int column) const {
   const float margin = kMargin * point_, middle = safe_.left + safe_.width * 0.5f;
   for (std::size_t i = first; i < last; ++i)
     for (Item* item : rows[i].items) {
-      item->size.x = std::min(item->size.x, width - 2.0f * margin);
-      const float half = item->size.x * 0.5f;
+      item->column = column;
+      const float half = std::min(item->size.x, width - 2.0f * margin) * 0.5f;
       item->x = std::clamp(centre + (item->across - middle) * width / safe_.width, centre - width * 0.5f + margin + half,
                            centre + width * 0.5f - margin - half);
     }
@@ -380,15 +420,23 @@ bool Arrangement::FlowInTwoColumns(std::vector<Row>& rows, float top, float floo
     for (std::size_t i = first; i < last; ++i) h += rows[i].height;
     return h;
   };
-  std::stable_sort(splits.begin(), splits.end(), [&](std::size_t a, std::size_t b) {
-    return std::abs(height(0, a) - height(a, rows.size())) < std::abs(height(0, b) - height(b, rows.size()));
-  });
+  // A split at the card's edge keeps the result screen's title and board together, beside its
+  // controls; after those, the most even.
+  const auto key = [&](std::size_t k) {
+    const bool edge = rows[k].onCard != rows[k - 1].onCard;
+    return std::make_pair(edge ? 0 : 1, std::abs(height(0, k) - height(k, rows.size())));
+  };
+  std::stable_sort(splits.begin(), splits.end(), [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
   for (const float share : kGapSteps)
     for (const std::size_t split : splits) {
-      IntoColumn(rows, 0, split, left, width);
-      IntoColumn(rows, split, rows.size(), right, width);
-      if (PlaceRows(rows, 0, split, top, share) >= floor && PlaceRows(rows, split, rows.size(), top, share) >= floor)
-        return true;
+      IntoColumn(rows, 0, split, left, width, 1);
+      IntoColumn(rows, split, rows.size(), right, width, 2);
+      const float bottom = PlaceRows(rows, 0, split, top, share);
+      if (bottom < floor) continue;
+      // The second column stands level with the middle of the first.
+      const float second = top - PlaceRows(rows, split, rows.size(), top, share);
+      const float secondTop = std::min(top, (top + bottom) * 0.5f + second * 0.5f);
+      if (PlaceRows(rows, split, rows.size(), secondTop, share) >= floor) return true;
     }
   return false;
 }
@@ -404,13 +452,34 @@ void Arrangement::Flow() {
   const float top = std::min(canvas_.ToScreen(Vec2(0.0f, rows.front().refTop)).y,
                              safe_.bottom + safe_.height - kMargin * point_);
   const float floor = safe_.bottom + kMargin * point_;
+  const auto oneColumn = [&](float share) {
+    for (Row& row : rows)
+      for (Item* item : row.items) {
+        item->x = item->across;
+        item->column = 0;
+      }
+    return PlaceRows(rows, 0, rows.size(), top, share) >= floor;
+  };
+  // Sideways, two columns before gaps shrink below half.
+  for (const float share : kGapSteps) {
+    if (share < 0.5f && canvas_.landscape() && FlowInTwoColumns(rows, top, floor)) return;
+    if (oneColumn(share)) return;
+  }
+  // Nothing fits where the rows start: they start higher, up to the top of the safe area.
+  const float highest = safe_.bottom + safe_.height - kMargin * point_;
+  const float lowest = [&] {
+    for (Row& row : rows)
+      for (Item* item : row.items) {
+        item->x = item->across;
+        item->column = 0;
+      }
+    return PlaceRows(rows, 0, rows.size(), top, 0.0f);
+  }();
+  const float higher = std::min(top + (floor - lowest), highest);
   for (const float share : kGapSteps)
-    if (PlaceRows(rows, 0, rows.size(), top, share) >= floor) return;
-  if (canvas_.landscape() && FlowInTwoColumns(rows, top, floor)) return;
-  // Nothing fits: one column with no gaps, running off the bottom rather than over itself.
-  for (Row& row : rows)
-    for (Item* item : row.items) item->x = item->across;
-  PlaceRows(rows, 0, rows.size(), top, 0.0f);
+    if (PlaceRows(rows, 0, rows.size(), higher, share) >= floor) return;
+  // Still too many: one column with no gaps, running off the bottom rather than over itself.
+  PlaceRows(rows, 0, rows.size(), higher, 0.0f);
 }
 
 Places Arrangement::Result(int sceneLoad) const {
@@ -418,6 +487,23 @@ Places Arrangement::Result(int sceneLoad) const {
   p.sceneLoad = sceneLoad;
   p.rankWidth = rankWidth_;
   p.rankSize = rankSize_;
+  // The card: round everything on it (in each column sideways), at least as wide as the
+  // reference screen's, inside the screen.
+  for (int column = 0; column <= 2; ++column) {
+    float left = 1e9f, right = -1e9f, top = -1e9f, bottom = 1e9f;
+    for (const Item& item : items_)
+      if (item.onCard && item.column == column) {
+        left = std::min(left, item.x - item.size.x * 0.5f);
+        right = std::max(right, item.x + item.size.x * 0.5f);
+        top = std::max(top, item.y + item.size.y * 0.5f);
+        bottom = std::min(bottom, item.y - item.size.y * 0.5f);
+      }
+    if (top < bottom) continue;
+    const float middle = (left + right) * 0.5f;
+    const float room = column == 0 ? static_cast<float>(canvas_.screenWidth()) * 0.5f : safe_.width * 0.25f;
+    const float half = std::min(std::max((right - left) * 0.5f + cardPad_, kCardWidth * 0.5f * s_), room);
+    p.cards.push_back({middle - half, bottom - cardPad_, half * 2.0f, top - bottom + 2.0f * cardPad_});
+  }
   for (const Item& item : items_) {
     const PixelRect rect{item.x - item.size.x * 0.5f, item.y - item.size.y * 0.5f, item.size.x, item.size.y};
     switch (item.extra) {

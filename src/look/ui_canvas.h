@@ -62,6 +62,9 @@ struct Places {
   float tipSize = 0.0f;
   std::vector<std::vector<std::string>> tipLines;
   PixelRect finger;
+  /// The result screen's card behind its title and board (one a column sideways); none on
+  /// other screens.
+  std::vector<PixelRect> cards;
   /// The player's place on its bar: the badge's width and its text's size.
   float rankWidth = 0.0f;
   float rankSize = 0.0f;

@@ -172,7 +172,7 @@ struct UiRenderer::Impl {
   bool Project(Vec3 world, Vec2* screen) const;
   void AddNameTags();
   void AddPops();
-  void AddResultPanel(const platform::Object& panel);
+  void AddResultPanel();
   void AddStartExtras(const HudTexts& texts);
   void AddKnockOutCause();
   void AddConfetti();
@@ -404,46 +404,15 @@ void UiRenderer::Impl::AddPops() {
   }
 }
 
-void UiRenderer::Impl::AddResultPanel(const platform::Object& panel) {
-  // The title and the board stand on a dark rounded card.
-  const Vec2 screen(static_cast<float>(canvas->screenWidth()), static_cast<float>(canvas->screenHeight()));
+void UiRenderer::Impl::AddResultPanel() {
+  // The title and the board stand on a dark rounded card, where the layout put it.
   const float s = canvas->scale();
-  float top = -1e9f, bottom = 1e9f, left = 1e9f, right = -1e9f;
-  const auto cover = [&](Vec2 min, Vec2 max) {
-    top = std::max(top, max.y);
-    bottom = std::min(bottom, min.y);
-    left = std::min(left, min.x);
-    right = std::max(right, max.x);
-  };
-  UiCanvas::VisitActive(panel, [&](const platform::Object& o) {
-    if (o.GetComponent<platform::Button>()) return;
-    if (const auto* image = o.GetComponent<platform::Image>()) {
-      const PixelRect r = canvas->RectOf(*image);
-      cover(Vec2(r.left, r.bottom), Vec2(r.left + r.width, r.bottom + r.height));
-    }
-    if (const auto* text = o.GetComponent<platform::Text>(); text && !text->text().empty() && o.parent() && !o.parent()->GetComponent<platform::Button>()) {
-      const Vec3 at = o.transform().Position();
-      Vec2 centre = canvas->ToScreen(Vec2(at.x, at.y));
-      float size = text->fontSize * o.transform().LossyScale().y * s;
-      float width = 0.0f;
-      if (const TextPlace* place = canvas->PlaceOf(*text)) {
-        centre = place->anchor;
-        size = place->size;
-        if (place->centred) width = WidthOf(text->text(), size);
-      }
-      cover(centre - Vec2(width * 0.5f, size * 0.6f), centre + Vec2(width * 0.5f, size * 0.6f));
-    }
-  });
-  if (top < bottom) return;
-  const float pad = std::max(50.0f * s, 12.0f * canvas->point());
-  // At least as wide as the reference screen's card; on a person's screen as wide as what it
-  // holds, inside the screen.
-  const float middle = screen.x * 0.5f;
-  const float half = std::min(std::max({470.0f * s, middle - left + pad, right - middle + pad}), middle);
-  const Vec2 min(middle - half, bottom - pad), max(middle + half, top + pad);
   const float radius = std::min(48.0f * s, 24.0f * std::max(canvas->point(), s));
-  AddRounded(min - Vec2(0, 10 * s), max - Vec2(0, 10 * s), radius, Vec4(0, 0, 0, 0.3f), 14.0f * s);
-  AddRounded(min, max, radius, kCard);
+  for (const PixelRect& card : canvas->places().cards) {
+    const Vec2 min(card.left, card.bottom), max(card.left + card.width, card.bottom + card.height);
+    AddRounded(min - Vec2(0, 10 * s), max - Vec2(0, 10 * s), radius, Vec4(0, 0, 0, 0.3f), 14.0f * s);
+    AddRounded(min, max, radius, kCard);
+  }
 }
 
 void UiRenderer::Impl::AddStartExtras(const HudTexts& texts) {
@@ -610,7 +579,7 @@ void UiRenderer::Draw(platform::Engine& engine, const UiCanvas& canvas, const Ma
               Vec4(0, 0, 0, kDim));
   UiCanvas::VisitActive(engine, [&](const platform::Object& o) {
     if (&o == snapshot.resultPanel) {
-      d.AddResultPanel(o);
+      d.AddResultPanel();
       d.AddConfetti();  // behind the board and the buttons, in front of the match
     }
     if (const auto* image = o.GetComponent<platform::Image>(); image && image->enabled()) d.AddImage(*image);

@@ -2,7 +2,8 @@
 // screenshots at the busiest moments (level 12 in play, its result board, the start screen):
 // the letters' own colour against the edge around them (their outline or their plate) has a
 // contrast of at least 4.5:1, as the relative luminance of sRGB defines it; on a 390 × 844
-// phone at one and three pixels a point, held sideways, and in a 16:9 desktop window.
+// phone at one and three pixels a point, held sideways, and in a 16:9 desktop window, and at
+// the large text size.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,6 +26,7 @@ struct WindowShape {
   const char* name;
   int width, height;  // [pixels]
   float pixelsPerPoint;
+  presentation::TextSize textSize = presentation::TextSize::Normal;
 };
 
 const WindowShape kShapes[] = {
@@ -32,6 +34,8 @@ const WindowShape kShapes[] = {
     {"390x844 phone, 1 pixel a point", 390, 844, 1},
     {"390x844 phone held sideways, 2 pixels a point", 1688, 780, 2},
     {"16:9 desktop window", 1280, 720, 1},
+    {"390x844 phone, 2 pixels a point, large text", 780, 1688, 2, presentation::TextSize::Large},
+    {"390x844 phone held sideways, large text", 844, 390, 1, presentation::TextSize::Large},
 };
 
 // The relative luminance of an 8-bit sRGB colour.
@@ -91,6 +95,7 @@ class ReadableWindowTest : public DesktopWindowTest {
     o.windowWidth = shape.width;
     o.windowHeight = shape.height;
     o.pixelsPerPoint = shape.pixelsPerPoint;
+    o.textSize = shape.textSize;
     auto host = std::make_unique<hosts::DesktopHost>(std::move(o));
     if (!host->OpenWindow(&problem_)) return nullptr;
     host->Start();

@@ -186,6 +186,18 @@ class ScreenLayoutTest : public testing_support::FloorTest {
         }
       }
     }
+    // The result screen's card lies behind its title and board alone.
+    const platform::Object* panel = presentation::MatchSnapshot::Take(host().engine()).resultPanel;
+    for (const PixelRect& card : places.cards) {
+      for (const Box& c : controls) EXPECT_FALSE(Overlap(card, c.rect)) << "the card covers " << c.name;
+      for (const auto& [text, place] : Texts(canvas)) {
+        bool onPanel = false;
+        for (const platform::Object* o = &text->object(); o; o = o->parent()) onPanel |= o == panel;
+        if (!onPanel) {
+          EXPECT_FALSE(Overlap(card, TextBox(place, text->text(), font_))) << "the card covers '" << text->text() << "'";
+        }
+      }
+    }
     // Boxes (bars, rows, the window's own texts) apart from each other and from the controls.
     boxes.insert(boxes.end(), controls.begin(), controls.end());
     for (std::size_t i = 0; i < boxes.size(); ++i)
