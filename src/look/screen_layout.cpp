@@ -89,7 +89,8 @@ bool OnCard(const platform::Object& o, const platform::Object* panel) {
 }
 
 // The image a text labels: on its own object, its parent's, or its one sibling with an image
-// (a board row holds its image and its text side by side; a panel of many images labels none).
+// that is no control (a board row holds its image and its text side by side; a panel of many
+// images labels none, and a screen's title is not its button's).
 const platform::Image* HolderOf(const platform::Text& text) {
   const platform::Object& o = text.object();
   if (const auto* image = o.GetComponent<platform::Image>()) return image;
@@ -98,7 +99,7 @@ const platform::Image* HolderOf(const platform::Text& text) {
   if (const auto* image = parent->GetComponent<platform::Image>()) return image;
   const platform::Image* only = nullptr;
   for (const platform::Object* sibling : parent->children())
-    if (const auto* image = sibling->GetComponent<platform::Image>()) {
+    if (const auto* image = sibling->GetComponent<platform::Image>(); image && !sibling->GetComponent<platform::Button>()) {
       if (only) return nullptr;
       only = image;
     }

@@ -156,6 +156,11 @@ class ScreenLayoutTest : public testing_support::FloorTest {
     std::vector<Box> letters;
     for (const auto& [text, place] : Texts(canvas)) {
       EXPECT_GE(place.size, least - 0.01f) << "'" << text->text() << "'";
+      // A control's label lies on it.
+      if (const platform::Object* owner = text->object().parent(); owner && owner->GetComponent<platform::Button>()) {
+        EXPECT_TRUE(Inside(TextBox(place, text->text(), font_), canvas.RectOf(*owner->GetComponent<platform::Image>())))
+            << "'" << text->text() << "' is off its button";
+      }
       const PixelRect box = TextBox(place, text->text(), font_);
       EXPECT_TRUE(Inside(box, safe)) << "'" << text->text() << "' leaves the safe area";
       letters.push_back({"'" + text->text() + "'", box});

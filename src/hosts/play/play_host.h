@@ -121,6 +121,8 @@ class PlayHost {
   const presentation::MatchSnapshot& snapshot() const { return snapshot_; }
   const presentation::MatchLook& look() const { return look_; }
   const UiCanvas& canvas() const { return canvas_; }
+  /// What the layout measures texts with.
+  const presentation::FontMetrics& fontMetrics() const { return fontMetrics_; }
   /// The same canvas in pointer pixels: where taps land.
   const UiCanvas& pointerCanvas() const { return pointerCanvas_; }
   /// What the drawable shows now (the last frame drawn).
