@@ -53,9 +53,10 @@ function luminance(r, g, b) {
   return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
 }
 
-// The letters are the white pixels of the box; the edge round them every other pixel from 2 to
-// `edge` pixels away from one. Its brightest fifth stands for what is behind the letters.
-function contrastIn(png, box, edge) {
+// The letters are the white pixels of the box; the edge round them every other pixel from
+// `near` to `edge` pixels away from one (nearer, letters blend into their edge). Its brightest
+// fifth stands for what is behind the letters.
+function contrastIn(png, box, near, edge) {
   const x0 = Math.max(0, Math.floor(box.left)), x1 = Math.min(png.width - 1, Math.ceil(box.left + box.width));
   const y0 = Math.max(0, Math.floor(box.top)), y1 = Math.min(png.height - 1, Math.ceil(box.top + box.height));
   const white = (x, y) => {
@@ -74,7 +75,7 @@ function contrastIn(png, box, edge) {
       let nearest = edge + 1;
       for (let dy = -edge; dy <= edge; ++dy)
         for (let dx = -edge; dx <= edge; ++dx) if (white(x + dx, y + dy)) nearest = Math.min(nearest, Math.max(Math.abs(dx), Math.abs(dy)));
-      if (nearest >= 2 && nearest <= edge) {
+      if (nearest >= near && nearest <= edge) {
         const i = (y * png.width + x) * 4;
         around.push(luminance(png.rgba[i], png.rgba[i + 1], png.rgba[i + 2]));
       }
@@ -95,11 +96,12 @@ async function expectEveryTextReads(page, moment, name) {
   for (const t of texts) {
     if (t.size < 16 - 0.01) wrong.push(`'${t.text}' is ${t.size.toFixed(1)} CSS pixels`);
     const box = { left: t.left * scale, top: t.top * scale, width: t.width * scale, height: t.height * scale };
-    // The outline is 7% of the letters' size, 2.5 pixels at least, in the drawing's pixels
-    // (the page draws at 2 pixels a CSS pixel at most).
-    const drawn = Math.min(scale, 2);
-    const edge = Math.max(2, Math.floor(Math.max(2.5, 0.07 * t.size * drawn) * scale / drawn));
-    const { ink, contrast } = contrastIn(png, box, edge);
+    // The outline is 7% of the letters' size, 2.5 pixels at least, in the drawing's pixels;
+    // the page draws at 2 pixels a CSS pixel at most, and the screen stretches them to its own.
+    const drawn = Math.min(scale, 2), stretch = scale / drawn;
+    const near = Math.max(2, Math.ceil(2 * stretch));
+    const edge = Math.max(near, Math.floor(Math.max(2.5, 0.07 * t.size * drawn) * stretch));
+    const { ink, contrast } = contrastIn(png, box, near, edge);
     if (ink <= 10) wrong.push(`'${t.text}': no letters at ${JSON.stringify(t)}`);
     else if (contrast < 4.5) wrong.push(`'${t.text}': ${contrast.toFixed(2)}:1`);
   }
