@@ -41,8 +41,13 @@ class Overlay {
   /// Where `control` covers the screen: inside its safe area, and no side smaller than the
   /// canvas's smallest control.
   static PixelRect RectOf(Control control, const UiCanvas& canvas);
+  /// The share of a control's height its label is drawn at.
+  static float LabelShare();
   /// The control shown under `screen` [pixels, y up], or None.
   static Control At(platform::Vec2 screen, const OverlayState& state, const UiCanvas& canvas);
+
+ private:
+  static PixelRect PersonRectOf(Control control, const UiCanvas& canvas);
 };
 
 }  // namespace presentation

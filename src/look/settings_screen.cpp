@@ -14,6 +14,8 @@ constexpr float kSlot = 185.0f;
 constexpr float kGap = 30.0f;
 constexpr platform::Vec2 kRowSize{900.0f, 140.0f};
 constexpr platform::Vec2 kDoneSize{560.0f, 140.0f};
+// A row grown for large text keeps this share of the safe area's width at most.
+constexpr float kWidestShare = 0.94f;
 // Slots from the top: the title, the rows, a free slot, Done; the middle slot sits at the
 // reference screen's middle, a little above.
 constexpr float kTitleSlot = 0.0f;
@@ -27,10 +29,17 @@ constexpr Overlay::Control kRows[] = {Overlay::Control::SoundRow, Overlay::Contr
                                       Overlay::Control::MotionRow, Overlay::Control::TextRow,
                                       Overlay::Control::VibrationRow};
 
+// A row's or Done's height [pixels]: as laid out, never below a finger's least control, and
+// tall enough for its label at the player's text size.
+float ControlHeight(const UiCanvas& canvas) {
+  return std::max({kRowSize.y * canvas.scale(), canvas.leastControl(),
+                   canvas.TextPixels(kRowSize.y * SettingsScreen::kLabelShare) / SettingsScreen::kLabelShare});
+}
+
 // The height of slot `slot`'s middle on the screen [pixels].
 float SlotHeight(float slot, const UiCanvas& canvas) {
   const float s = canvas.scale();
-  const float step = std::max(kSlot * s, std::max(kRowSize.y * s, canvas.smallestControl()) + kGap * s);
+  const float step = std::max(kSlot * s, ControlHeight(canvas) + kGap * s);
   return canvas.ToScreen({0.0f, kMiddleHeight}).y - (slot - kMiddleSlot) * step;
 }
 
@@ -47,7 +56,11 @@ PixelRect SettingsScreen::RectOf(Overlay::Control control, const UiCanvas& canva
   const bool done = control == Overlay::Control::Done;
   if (!done && row == std::end(kRows)) return {};
   const float slot = done ? kDoneSlot : kFirstRowSlot + static_cast<float>(row - std::begin(kRows));
-  const platform::Vec2 size = glm::max((done ? kDoneSize : kRowSize) * canvas.scale(), platform::Vec2(canvas.smallestControl()));
+  const float height = ControlHeight(canvas);
+  const platform::Vec2 laid = (done ? kDoneSize : kRowSize) * canvas.scale();
+  // As wide as its height asks, but never wider than the screen's safe area.
+  const float width = std::min(std::max(laid.x, height * laid.x / laid.y), canvas.safeArea().width * kWidestShare);
+  const platform::Vec2 size(std::max(width, laid.x), height);
   const float x = canvas.ToScreen({0.0f, 0.0f}).x, y = SlotHeight(slot, canvas);
   return {x - size.x * 0.5f, y - size.y * 0.5f, size.x, size.y};
 }

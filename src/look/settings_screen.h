@@ -20,6 +20,8 @@ class SettingsScreen {
 
   static constexpr const char* kTitle = "Settings";
   static constexpr const char* kDone = "Done";
+  /// A row's label and value take this share of its height.
+  static constexpr float kLabelShare = 0.36f;
 
   /// Whether `control` is one of the screen's (its rows and Done).
   static bool Has(Overlay::Control control);

@@ -49,7 +49,32 @@ Vec2 UiCanvas::ToScreen(Vec2 reference) const { return centre_ + reference * sca
 
 Vec2 UiCanvas::ToReference(Vec2 screen) const { return (screen - centre_) / scale_; }
 
+float UiCanvas::TextPixels(float referenceSize) const {
+  const float fitted = referenceSize * scale_;
+  if (!forPerson()) return fitted;
+  return std::max(fitted, kLeastText * point_) * (textSize_ == TextSize::Large ? kLargeText : 1.0f);
+}
+
+float UiCanvas::leastControl() const { return std::max(smallestControl_, kLeastControl * point_); }
+
+bool UiCanvas::landscape() const {
+  const PixelRect safe = safeArea();
+  return safe.width > safe.height;
+}
+
+const TextPlace* UiCanvas::PlaceOf(const platform::Text& text) const {
+  if (!forPerson()) return nullptr;
+  const auto found = places_.texts.find(&text);
+  return found == places_.texts.end() ? nullptr : &found->second;
+}
+
 PixelRect UiCanvas::RectOf(const platform::Image& image) const {
+  if (forPerson())
+    if (const auto found = places_.images.find(&image); found != places_.images.end()) return found->second;
+  return FittedRectOf(image);
+}
+
+PixelRect UiCanvas::FittedRectOf(const platform::Image& image) const {
   const platform::Transform& t = image.object().transform();
   const Vec3 at = t.Position();
   const Vec3 s = t.LossyScale();
@@ -60,10 +85,13 @@ PixelRect UiCanvas::RectOf(const platform::Image& image) const {
 
 platform::Button* UiCanvas::ButtonAt(const platform::Engine& engine, Vec2 screen) const {
   platform::Button* hit = nullptr;
+  // Places made for an older scene know none of this one's widgets.
+  const bool placed = places_.sceneLoad == engine.sceneLoads();
   VisitActive(engine, [&](const platform::Object& o) {
     auto* button = o.GetComponent<platform::Button>();
     const auto* image = o.GetComponent<platform::Image>();
-    if (button && button->enabled() && image && image->enabled() && RectOf(*image).Contains(screen))
+    if (button && button->enabled() && image && image->enabled() &&
+        (placed ? RectOf(*image) : FittedRectOf(*image)).Contains(screen))
       hit = button;
   });
   return hit;

@@ -81,8 +81,10 @@ void main() {
 }
 )";
 
-// The outline around letters, as a share of the font size.
-constexpr float kOutline = 0.06f;
+// The outline around letters, as a share of the font size, and never thinner than this, so
+// that small letters stand on their own dark edge whatever the floor behind [pixels].
+constexpr float kOutline = 0.07f;
+constexpr float kThinnestOutline = 2.5f;
 constexpr Vec4 kInk{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr Vec4 kOutlineInk{0.08f, 0.09f, 0.14f, 0.9f};
 // Left-aligned text keeps this share of its image's width from the image's left edge.
@@ -92,6 +94,9 @@ constexpr float kLeftPadding = 0.05f;
 constexpr float kLip = 8.0f;
 constexpr float kLipShade = 0.72f;
 constexpr float kDropShadow = 12.0f;
+// A standings bar's track hides most of the floor behind it, so that its text and its fill's
+// end read on any paint.
+constexpr float kTrackOpacity = 0.8f;
 // The countdown turns this warm red for its last seconds.
 constexpr Vec4 kUrgentInk{1.0f, 0.33f, 0.28f, 1.0f};
 // Screens behind the result boards and the pause panel go this dark.
@@ -100,8 +105,13 @@ constexpr Vec4 kCard{0.09f, 0.1f, 0.16f, 0.78f};
 // Names over rivals' heads, and the "KO" pops [pixels at the reference screen].
 constexpr float kNameSize = 40.0f;
 constexpr float kPopSize = 110.0f;
+// Lines of a broken text stand this many times its size apart.
+constexpr float kLineStep = 1.2f;
 // The start screen's tips change this often [seconds].
 constexpr float kTipSeconds = 3.5f;
+// The finger's box on the reference screen is this tall: the finger is drawn at its scale
+// [reference pixels].
+constexpr float kFingerBoxHeight = 116.0f;
 
 struct UiVertex {
   Vec2 position;
@@ -115,6 +125,8 @@ struct UiVertex {
 Vec4 Shade(Vec4 c, float f) { return Vec4(Vec3(c) * f, c.a); }
 
 }  // namespace
+
+float UiRenderer::OutlineWidth(float size) { return std::max(kThinnestOutline, size * kOutline); }
 
 std::string UiRenderer::Ordinal(int place) {
   const int tens = place % 100, ones = place % 10;
@@ -133,6 +145,7 @@ struct UiRenderer::Impl {
   const MatchSnapshot* snapshot = nullptr;
   const MatchLook* look = nullptr;
   platform::Mat4 viewProjection{1.0f};
+  PixelRect frame;  // where the scene is drawn
   bool hasView = false;
 
   explicit Impl(const std::string& fontPath);
@@ -165,9 +178,9 @@ struct UiRenderer::Impl {
   bool Project(Vec3 world, Vec2* screen) const;
   void AddNameTags();
   void AddPops();
-  void AddResultPanel(const platform::Object& panel);
+  void AddResultPanel();
   void AddStartExtras(const HudTexts& texts);
-  void AddKnockOutCause(const HudTexts& texts);
+  void AddKnockOutCause();
   void AddConfetti();
   void AddOverlay(const OverlayState& overlay, const HudTexts& texts);
   void AddControl(Overlay::Control control, const std::string& label, Vec4 face);
@@ -249,7 +262,7 @@ void UiRenderer::Impl::AddString(const std::string& text, Vec2 anchor, float siz
   // Letters sit centred on the anchor's height.
   const Vec2 pen(left, anchor.y - (glyphs.ascent() + glyphs.descent()) * 0.5f * scale);
   if (outline.a > 0.0f) {
-    const float width = std::max(1.0f, size * kOutline);
+    const float width = UiRenderer::OutlineWidth(size);
     for (int k = 0; k < 8; ++k) {
       const float angle = static_cast<float>(k) * 0.785398f;
       AddRun(text, pen + Vec2(std::cos(angle), std::sin(angle)) * width, scale, outline);
@@ -286,7 +299,7 @@ void UiRenderer::Impl::AddBar(const platform::Image& image, const BarLook& bar) 
   const PixelRect r = canvas->RectOf(image);
   const Vec2 min(r.left, r.bottom), max(r.left + r.width, r.bottom + r.height);
   const float radius = r.height * 0.5f;
-  AddRounded(min - Vec2(0, 3.0f * canvas->scale()), max, radius, Vec4(0.06f, 0.07f, 0.12f, 0.5f));
+  AddRounded(min - Vec2(0, 3.0f * canvas->scale()), max, radius, Vec4(0.06f, 0.07f, 0.12f, kTrackOpacity));
   const float lead = snapshot->leaderShare > 0.0f ? std::clamp(bar.share / snapshot->leaderShare, 0.0f, 1.0f) : 0.0f;
   const float length = r.height + (r.width - r.height) * lead;
   const Vec4 color = ColorOf(image);
@@ -295,10 +308,14 @@ void UiRenderer::Impl::AddBar(const platform::Image& image, const BarLook& bar) 
   AddRounded(Vec2(min.x + radius * 0.5f, min.y + r.height * 0.55f), Vec2(min.x + length - radius * 0.5f, max.y - r.height * 0.12f),
              r.height * 0.2f, Vec4(1, 1, 1, 0.18f));
   if (bar.rank > 0) {
-    // The player's place, on a badge at the bar's left end.
-    const Vec2 centre(min.x + radius, min.y + radius);
-    AddCircle(centre, radius * 1.12f, Vec4(1, 1, 1, 1));
-    AddString(UiRenderer::Ordinal(bar.rank), centre, r.height * 0.48f, true, kDark, Vec4(0));
+    // The player's place, on a white badge at the bar's left end, wide enough for its text.
+    const Places& places = canvas->places();
+    const float size = places.rankSize > 0.0f ? places.rankSize : r.height * 0.48f;
+    const float width = std::max(places.rankWidth, r.height * 1.12f);
+    const Vec2 half(width * 0.5f, r.height * 0.56f);
+    const Vec2 centre(min.x + half.x, min.y + r.height * 0.5f);
+    AddRounded(centre - half, centre + half, half.y, Vec4(1, 1, 1, 1));
+    AddString(UiRenderer::Ordinal(bar.rank), centre, size, true, kDark, Vec4(0));
   }
 }
 
@@ -322,6 +339,13 @@ void UiRenderer::Impl::AddText(const platform::Text& text) {
   const Vec3 at = t.Position();
   float size = text.fontSize * t.LossyScale().y * canvas->scale();
   Vec2 anchor = canvas->ToScreen(Vec2(at.x, at.y));
+  bool placed = false, centred = text.align == platform::TextAlign::Center;
+  if (const TextPlace* place = canvas->PlaceOf(text)) {
+    size = place->size;
+    anchor = place->anchor;
+    centred = place->centred;
+    placed = true;
+  }
   Vec4 ink = kInk;
   if (&text == snapshot->timer) {
     size *= look->TimerPulse();
@@ -331,9 +355,19 @@ void UiRenderer::Impl::AddText(const platform::Text& text) {
     // The hint breathes, so the eye finds it.
     size *= 1.0f + 0.05f * std::sin(look->clock() * 4.0f);
   }
-  const bool centred = text.align == platform::TextAlign::Center;
-  if (!centred) anchor.x = LeftEdgeFor(text.object(), anchor.x);
-  AddString(text.text(), anchor, size, centred, ink);
+  if (!centred && !placed) anchor.x = LeftEdgeFor(text.object(), anchor.x);
+  const TextPlace* place = placed ? canvas->PlaceOf(text) : nullptr;
+  if (!place || place->lines.empty()) {
+    AddString(text.text(), anchor, size, centred, ink);
+    return;
+  }
+  // Lines one under the other, as the layout broke them, round the anchor.
+  const float step = size * kLineStep;
+  float y = anchor.y + (static_cast<float>(place->lines.size()) - 1.0f) * step * 0.5f;
+  for (const std::string& line : place->lines) {
+    AddString(line, Vec2(anchor.x, y), size, centred, ink);
+    y -= step;
+  }
 }
 
 // --- The window's additions --------------------------------------------------------------------
@@ -345,13 +379,14 @@ bool UiRenderer::Impl::Project(Vec3 world, Vec2* screen) const {
   const Vec2 ndc = Vec2(clip) / clip.w;
   if (std::abs(ndc.x) > 1.2f || std::abs(ndc.y) > 1.2f) return false;
   *screen = (ndc * 0.5f + 0.5f) * Vec2(static_cast<float>(canvas->screenWidth()), static_cast<float>(canvas->screenHeight()));
-  return true;
+  // Beside a framed view lies the backdrop: what stands outside the game frame shows nothing.
+  return screen->x >= frame.left && screen->x <= frame.left + frame.width;
 }
 
 void UiRenderer::Impl::AddNameTags() {
   // Each rival's name on a pill of its colour, just over its head.
   const float s = canvas->scale();
-  const float size = kNameSize * s;
+  const float size = canvas->TextPixels(kNameSize);
   for (const PainterLook& p : snapshot->painters) {
     if (p.player || p.knockedOut || p.name.empty()) continue;
     Vec2 at;
@@ -377,39 +412,23 @@ void UiRenderer::Impl::AddPops() {
   }
 }
 
-void UiRenderer::Impl::AddResultPanel(const platform::Object& panel) {
-  // The match behind goes dim; the title and the board stand on a dark rounded card.
-  const Vec2 screen(static_cast<float>(canvas->screenWidth()), static_cast<float>(canvas->screenHeight()));
-  AddRect(Vec2(0), screen, Vec4(0, 0, 0, kDim));
+void UiRenderer::Impl::AddResultPanel() {
+  // The title and the board stand on a dark rounded card, where the layout put it.
   const float s = canvas->scale();
-  float top = -1e9f, bottom = 1e9f;
-  UiCanvas::VisitActive(panel, [&](const platform::Object& o) {
-    if (o.GetComponent<platform::Button>()) return;
-    if (const auto* image = o.GetComponent<platform::Image>()) {
-      const PixelRect r = canvas->RectOf(*image);
-      top = std::max(top, r.bottom + r.height);
-      bottom = std::min(bottom, r.bottom);
-    }
-    if (const auto* text = o.GetComponent<platform::Text>(); text && !text->text().empty() && o.parent() && !o.parent()->GetComponent<platform::Button>()) {
-      const Vec3 at = o.transform().Position();
-      const float y = canvas->ToScreen(Vec2(at.x, at.y)).y;
-      const float size = text->fontSize * o.transform().LossyScale().y * s;
-      top = std::max(top, y + size * 0.6f);
-      bottom = std::min(bottom, y - size * 0.6f);
-    }
-  });
-  if (top < bottom) return;
-  const float pad = 50.0f * s;
-  const Vec2 min(screen.x * 0.5f - 470.0f * s, bottom - pad), max(screen.x * 0.5f + 470.0f * s, top + pad);
-  AddRounded(min - Vec2(0, 10 * s), max - Vec2(0, 10 * s), 48.0f * s, Vec4(0, 0, 0, 0.3f), 14.0f * s);
-  AddRounded(min, max, 48.0f * s, kCard);
+  const float radius = std::min(48.0f * s, 24.0f * std::max(canvas->point(), s));
+  for (const PixelRect& card : canvas->places().cards) {
+    const Vec2 min(card.left, card.bottom), max(card.left + card.width, card.bottom + card.height);
+    AddRounded(min - Vec2(0, 10 * s), max - Vec2(0, 10 * s), radius, Vec4(0, 0, 0, 0.3f), 14.0f * s);
+    AddRounded(min, max, radius, kCard);
+  }
 }
 
 void UiRenderer::Impl::AddStartExtras(const HudTexts& texts) {
   // Under the hint, a finger drags to and fro along a fading trail of paint.
-  const float s = canvas->scale();
-  const Vec2 centre = canvas->ToScreen(Vec2(0.0f, -canvas->referenceHeight() * 0.5f * 0.5f - 150.0f));
-  const float reach = 190.0f * s;
+  const Places& places = canvas->places();
+  const float s = places.finger.height / kFingerBoxHeight;
+  const Vec2 centre(places.finger.left + places.finger.width * 0.5f, places.finger.bottom + places.finger.height * 0.5f);
+  const float reach = places.finger.width * 0.5f - 40.0f * s;
   const float t = look->clock() * 1.6f;
   for (int k = 7; k >= 0; --k) {
     const float back = t - static_cast<float>(k) * 0.09f;
@@ -422,33 +441,42 @@ void UiRenderer::Impl::AddStartExtras(const HudTexts& texts) {
   AddCircle(finger, 40.0f * s, Vec4(1, 1, 1, 0.95f));
   AddCircle(finger, 24.0f * s, Vec4(0.13f, 0.46f, 1.0f, 1.0f));
 
-  if (texts.tips.empty()) return;
+  if (texts.tips.empty() || places.tipLines.size() != texts.tips.size()) return;
   const float phase = look->clock() / kTipSeconds;
   const auto index = static_cast<std::size_t>(phase) % texts.tips.size();
   const float within = phase - std::floor(phase);
   const float alpha = std::clamp(std::min(within, 1.0f - within) * kTipSeconds / 0.35f, 0.0f, 1.0f);
-  const Vec2 at = canvas->ToScreen(Vec2(0.0f, -canvas->referenceHeight() * 0.5f * 0.5f - 330.0f));
-  const std::string& tip = texts.tips[index];
-  const float size = std::min(44.0f * s, static_cast<float>(canvas->screenWidth()) * 0.92f /
-                                             std::max(WidthOf(tip, 1.0f), 1e-3f));
-  const Vec2 half(WidthOf(tip, size) * 0.5f + 30.0f * s, size * 0.9f);
-  AddRounded(at - half, at + half, half.y, Vec4(kCard.r, kCard.g, kCard.b, 0.6f * alpha));
-  AddString(tip, at, size, true, Vec4(1, 1, 1, alpha), Vec4(0));
+  // The tip's lines on a dark plate, in the middle of the room the layout kept for every tip.
+  const std::vector<std::string>& lines = places.tipLines[index];
+  const float size = places.tipSize, lineStep = size * kLineStep;
+  float width = 0.0f;
+  for (const std::string& line : lines) width = std::max(width, WidthOf(line, size));
+  const Vec2 at(places.tip.left + places.tip.width * 0.5f, places.tip.bottom + places.tip.height * 0.5f);
+  const Vec2 half(width * 0.5f + size * 0.6f, (static_cast<float>(lines.size()) * lineStep + size * 0.6f) * 0.5f);
+  AddRounded(at - half, at + half, std::min(half.y, size * 0.9f), Vec4(kCard.r, kCard.g, kCard.b, 0.85f * alpha));
+  float y = at.y + (static_cast<float>(lines.size()) - 1.0f) * lineStep * 0.5f;
+  for (const std::string& line : lines) {
+    AddString(line, Vec2(at.x, y), size, true, Vec4(1, 1, 1, alpha), Vec4(0));
+    y -= lineStep;
+  }
 }
 
-void UiRenderer::Impl::AddKnockOutCause(const HudTexts& texts) {
-  if (snapshot->knockedOutBy.empty()) return;
+void UiRenderer::Impl::AddKnockOutCause() {
+  const Places& places = canvas->places();
+  if (snapshot->knockedOutBy.empty() || places.knockOutLines.empty()) return;
   const PainterLook* rival = nullptr;
   for (const PainterLook& p : snapshot->painters)
     if (!p.player && p.name == snapshot->knockedOutBy) rival = &p;
-  const float s = canvas->scale();
-  const Vec2 at = canvas->ToScreen(Vec2(0.0f, canvas->referenceHeight() * 0.5f * 0.45f));
-  const std::string line = texts.knockedOutBy + " " + snapshot->knockedOutBy;
-  const float size = 50.0f * s;
-  const Vec2 half(WidthOf(line, size) * 0.5f + 34.0f * s, size * 0.85f);
+  const PixelRect r = places.knockOut;
+  const Vec2 min(r.left, r.bottom), max(r.left + r.width, r.bottom + r.height);
   const Vec4 color = rival ? ToVec4(rival->color) : Vec4(0.9f, 0.3f, 0.3f, 1.0f);
-  AddRaised(at - half, at + half, half.y, color);
-  AddString(line, at, size, true, kInk, Vec4(Vec3(Shade(color, 0.45f)), 0.9f));
+  const float size = places.knockOutSize, lineStep = size * kLineStep;
+  AddRaised(min, max, std::min(r.height * 0.5f, size * 0.85f), color);
+  float y = (min.y + max.y) * 0.5f + (static_cast<float>(places.knockOutLines.size()) - 1.0f) * lineStep * 0.5f;
+  for (const std::string& line : places.knockOutLines) {
+    AddString(line, Vec2((min.x + max.x) * 0.5f, y), size, true, kInk, Vec4(Vec3(Shade(color, 0.45f)), 0.9f));
+    y -= lineStep;
+  }
 }
 
 void UiRenderer::Impl::AddConfetti() {
@@ -467,29 +495,32 @@ void UiRenderer::Impl::AddControl(Overlay::Control control, const std::string& l
   const PixelRect r = Overlay::RectOf(control, *canvas);
   const Vec2 min(r.left, r.bottom), max(r.left + r.width, r.bottom + r.height);
   AddRaised(min, max, r.height * 0.5f, face);
-  if (!label.empty()) AddString(label, (min + max) * 0.5f, r.height * 0.46f, true, kInk, Vec4(Vec3(Shade(face, 0.5f)), 0.9f));
+  if (!label.empty())
+    AddString(label, (min + max) * 0.5f, r.height * Overlay::LabelShare(), true, kInk, Vec4(Vec3(Shade(face, 0.5f)), 0.9f));
 }
 
 void UiRenderer::Impl::AddOverlay(const OverlayState& overlay, const HudTexts& texts) {
-  const float s = canvas->scale();
-  const Vec4 corner(0.12f, 0.13f, 0.2f, 0.55f);
+  // The corner buttons' icons are drawn to their own size, in shares of a 110 px button.
+  const Vec4 corner(0.12f, 0.13f, 0.2f, 0.7f);
   if (Overlay::Shown(Overlay::Control::Pause, overlay)) {
     AddControl(Overlay::Control::Pause, "", corner);
     const PixelRect r = Overlay::RectOf(Overlay::Control::Pause, *canvas);
+    const float u = r.height / 110.0f;
     const Vec2 c(r.left + r.width * 0.5f, r.bottom + r.height * 0.5f);
     for (const float side : {-1.0f, 1.0f})
-      AddRounded(c + Vec2(side * 14.0f * s - 7.0f * s, -24.0f * s), c + Vec2(side * 14.0f * s + 7.0f * s, 24.0f * s), 4.0f * s,
+      AddRounded(c + Vec2(side * 14.0f * u - 7.0f * u, -24.0f * u), c + Vec2(side * 14.0f * u + 7.0f * u, 24.0f * u), 4.0f * u,
                  kInk);
   }
   {
     AddControl(Overlay::Control::Sound, "", corner);
     const PixelRect r = Overlay::RectOf(Overlay::Control::Sound, *canvas);
+    const float u = r.height / 110.0f;
     const Vec2 c(r.left + r.width * 0.5f, r.bottom + r.height * 0.5f);
-    AddString("\u266B", c + Vec2(0, 2.0f * s), r.height * 0.6f, true, Vec4(1, 1, 1, overlay.muted ? 0.45f : 1.0f), Vec4(0));
+    AddString("\u266B", c + Vec2(0, 2.0f * u), r.height * 0.6f, true, Vec4(1, 1, 1, overlay.muted ? 0.45f : 1.0f), Vec4(0));
     if (overlay.muted) {
       // A slash across the notes: the sound is off.
-      const Vec2 u = glm::normalize(Vec2(1.0f, 1.0f)) * r.height * 0.36f, v = Vec2(-u.y, u.x) * (5.0f * s / glm::length(u));
-      AddQuad({c - u - v, c + u - v, c + u + v, c - u + v}, kUrgentInk);
+      const Vec2 d = glm::normalize(Vec2(1.0f, 1.0f)) * r.height * 0.36f, v = Vec2(-d.y, d.x) * (5.0f * u / glm::length(d));
+      AddQuad({c - d - v, c + d - v, c + d + v, c - d + v}, kUrgentInk);
     }
   }
   if (Overlay::Shown(Overlay::Control::Settings, overlay)) {
@@ -501,8 +532,13 @@ void UiRenderer::Impl::AddOverlay(const OverlayState& overlay, const HudTexts& t
   if (!overlay.paused) return;
   const Vec2 screen(static_cast<float>(canvas->screenWidth()), static_cast<float>(canvas->screenHeight()));
   AddRect(Vec2(0), screen, Vec4(0, 0, 0, kDim + 0.1f));
-  const Vec2 title = canvas->ToScreen(Vec2(0.0f, 260.0f));
-  AddString(texts.pausedTitle, title, 110.0f * s, true, kInk);
+  // The title stands over Resume, clear of it, and inside the safe area.
+  const float size = canvas->TextPixels(110.0f);
+  const PixelRect resume = Overlay::RectOf(Overlay::Control::Resume, *canvas), safe = canvas->safeArea();
+  Vec2 title = canvas->ToScreen(Vec2(0.0f, 260.0f));
+  title.y = std::max(title.y, resume.bottom + resume.height + size * 0.8f);
+  title.y = std::min(title.y, safe.bottom + safe.height - size * 0.6f);
+  AddString(texts.pausedTitle, title, size, true, kInk);
   AddControl(Overlay::Control::Resume, texts.resumeLabel, Vec4(0.2f, 0.75f, 0.4f, 1.0f));
   AddControl(Overlay::Control::Quit, texts.quitLabel, Vec4(0.92f, 0.36f, 0.36f, 1.0f));
   AddControl(Overlay::Control::PanelSettings, SettingsScreen::kTitle, Vec4(0.3f, 0.42f, 0.85f, 1.0f));
@@ -522,16 +558,15 @@ void UiRenderer::Impl::AddGear(Vec2 c, float radius) {
 void UiRenderer::Impl::AddSettingsScreen(const OverlayState& overlay) {
   // Over everything, darker than the pause panel: a title, a row per choice with its value on
   // a lighter pill at its right end, and Done.
-  const float s = canvas->scale();
   const Vec2 screen(static_cast<float>(canvas->screenWidth()), static_cast<float>(canvas->screenHeight()));
   AddRect(Vec2(0), screen, Vec4(0, 0, 0, kDim + 0.37f));
-  AddString(SettingsScreen::kTitle, SettingsScreen::TitleAt(*canvas), 100.0f * s, true, kInk);
+  AddString(SettingsScreen::kTitle, SettingsScreen::TitleAt(*canvas), canvas->TextPixels(100.0f), true, kInk);
   const Vec4 face(0.2f, 0.22f, 0.32f, 1.0f);
   for (const SettingsScreen::Row& row : SettingsScreen::Rows(overlay)) {
     const PixelRect r = Overlay::RectOf(row.control, *canvas);
     const Vec2 min(r.left, r.bottom), max(r.left + r.width, r.bottom + r.height);
     AddRaised(min, max, r.height * 0.5f, face);
-    const float size = r.height * 0.36f;
+    const float size = r.height * SettingsScreen::kLabelShare;
     AddString(row.label, Vec2(min.x + r.height * 0.45f, (min.y + max.y) * 0.5f), size, false, kInk, Vec4(0));
     const float pill = std::max(WidthOf(row.value, size) + size * 1.2f, r.height * 1.6f);
     const Vec2 pillMin(max.x - r.height * 0.14f - pill, min.y + r.height * 0.14f), pillMax(max.x - r.height * 0.14f, max.y - r.height * 0.14f);
@@ -577,23 +612,28 @@ void UiRenderer::Draw(platform::Engine& engine, const UiCanvas& canvas, const Ma
   d.look = &look;
   d.hasView = false;
   if (const platform::Camera* camera = engine.render().mainCamera()) {
-    d.viewProjection = ViewFrame(camera->aspect, canvas.screenWidth(), canvas.screenHeight())
-                           .WindowViewProjection(*camera, look.Shake());
+    const ViewFrame frame(camera->aspect, canvas.screenWidth(), canvas.screenHeight());
+    d.viewProjection = frame.WindowViewProjection(*camera, look.Shake());
+    d.frame = frame.rect();
     d.hasView = true;
   }
   // Over the arena first, under the HUD: names and pops belong to the play.
   if (snapshot.screen == MatchSnapshot::Screen::Play || snapshot.screen == MatchSnapshot::Screen::Start) d.AddNameTags();
   d.AddPops();
+  // The match behind a result screen goes dim, under every widget of the screens.
+  if (snapshot.resultPanel)
+    d.AddRect(Vec2(0), Vec2(static_cast<float>(canvas.screenWidth()), static_cast<float>(canvas.screenHeight())),
+              Vec4(0, 0, 0, kDim));
   UiCanvas::VisitActive(engine, [&](const platform::Object& o) {
     if (&o == snapshot.resultPanel) {
-      d.AddResultPanel(o);
+      d.AddResultPanel();
       d.AddConfetti();  // behind the board and the buttons, in front of the match
     }
     if (const auto* image = o.GetComponent<platform::Image>(); image && image->enabled()) d.AddImage(*image);
     if (const auto* text = o.GetComponent<platform::Text>(); text && text->enabled()) d.AddText(*text);
   });
   if (snapshot.startPanel && snapshot.startPanel->activeSelf()) d.AddStartExtras(texts);
-  if (snapshot.resultPanel && snapshot.screen == MatchSnapshot::Screen::Lose) d.AddKnockOutCause(texts);
+  if (snapshot.resultPanel && snapshot.screen == MatchSnapshot::Screen::Lose) d.AddKnockOutCause();
   d.AddOverlay(overlay, texts);
   d.Flush();
 }

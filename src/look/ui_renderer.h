@@ -44,6 +44,8 @@ class UiRenderer {
   void Draw(platform::Engine& engine, const UiCanvas& canvas, const MatchSnapshot& snapshot,
             const MatchLook& look, const OverlayState& overlay, const HudTexts& texts);
 
+  /// How wide the dark outline round letters of `size` is drawn [pixels].
+  static float OutlineWidth(float size);
   /// How a place in the standings reads: 1st, 2nd, 3rd, 4th, ... 11th, 12th, 13th, 21st.
   static std::string Ordinal(int place);
 

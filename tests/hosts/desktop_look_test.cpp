@@ -98,8 +98,9 @@ TEST_F(DesktopWindowTest, EachBarsFillIsAsLongAsItsShareAgainstTheLeader) {
   for (const presentation::BarLook& bar : snapshot.bars) {
     const presentation::PixelRect r = host->play().canvas().RectOf(*bar.image);
     const Color32 color = To32(bar.image->color());
-    // Along a row below the letters, the last pixel of the painter's colour ends the fill.
-    const int y = png.height - 1 - static_cast<int>(r.bottom + r.height * 0.15f);
+    // Along a row below the letters and their outline (a descender's reaches lower than a
+    // tenth of the bar), the last pixel of the painter's colour ends the fill.
+    const int y = png.height - 1 - static_cast<int>(r.bottom + r.height * 0.08f);
     int end = static_cast<int>(r.left);
     for (int x = static_cast<int>(r.left); x < static_cast<int>(r.left + r.width); ++x)
       if (png.SameHue(x, y, color)) end = x;
@@ -201,7 +202,10 @@ TEST_F(DesktopWindowTest, TheLoseScreenSaysWhoKnockedThePlayerOut) {
       if (p.name == by) color = To32(p.color);
     const Png png = Screenshot(*host);
     const presentation::UiCanvas& canvas = host->play().canvas();
-    const Vec2 line = canvas.ToScreen(Vec2(0, canvas.referenceHeight() * 0.5f * 0.45f));
+    // Where the layout put it: under the title, above the player's row.
+    const presentation::PixelRect placed = canvas.places().knockOut;
+    const Vec2 line(placed.left + placed.width * 0.5f, placed.bottom + placed.height * 0.5f);
+    EXPECT_GT(line.y, canvas.ToScreen(Vec2(0.0f, 0.0f)).y) << "in the upper half of the screen";
     // The line stands on a pill in the colour of the one who did it, in white letters.
     EXPECT_GT(png.CountIf(line, 18, [&](int x, int y) { return png.SameHue(x, y, color); }), 300);
     EXPECT_GT(png.CountNear(line, 18, kWhite, 10), 150);

@@ -404,7 +404,7 @@ describe("a browser that keeps nothing", () => {
 });
 
 describe("a phone turned sideways", () => {
-  test("the game draws at the screen's pixel density up to two, follows the turn and keeps a phone's shape", { timeout: 60000 }, async () => {
+  test("the game draws at the screen's pixel density up to two, follows the turn and frames a phone's shape in the middle", { timeout: 60000 }, async () => {
     const context = await run.browser.newContext(phone(3));
     const page = await openGame(context, run.url, "?trace");
     const canvasSize = () => page.evaluate(() => {
@@ -422,12 +422,13 @@ describe("a phone turned sideways", () => {
     await page.setViewportSize({ width: 844, height: 390 });
     await nextFrame(page);
     await nextFrame(page);
-    const size = await canvasSize();
-    // 390 high and 9:16 wide, in the middle, two drawing pixels to the CSS pixel.
-    const cssWidth = (390 * 9) / 16;
-    assert.ok(Math.abs(size.cssWidth - cssWidth) < 1 && size.cssHeight === 390, JSON.stringify(size));
-    assert.ok(Math.abs(size.left - (844 - cssWidth) / 2) < 1, JSON.stringify(size));
-    assert.ok(Math.abs(size.width - 2 * size.cssWidth) <= 1 && size.height === 780, JSON.stringify(size));
+    // The canvas fills the turned screen, two drawing pixels to the CSS pixel; the game's view
+    // keeps a phone's shape (390 high and 9:16 wide) in the middle, and the sound button
+    // stands in the room beside it, at the screen's corner.
+    assert.deepEqual(await canvasSize(), { width: 1688, height: 780, left: 0, cssWidth: 844, cssHeight: 390 });
+    const frameWidth = (390 * 9) / 16;
+    const sound = (await page.evaluate(() => window.brushclash.liveButtons())).find((b) => b.name === "soundButton");
+    assert.ok(sound.left >= (844 + frameWidth) / 2 && sound.left + sound.width > 844 - 60, JSON.stringify(sound));
     // A tap on the turned screen still lands on the game and starts play.
     const finger = await Finger.of(page);
     await finger.tap(422, 200);

@@ -55,18 +55,29 @@ async function misplaced(page, shape) {
     bottom: Math.min(shape.height - shape.insets.bottom, canvas.bottom),
   };
   const slack = 0.5;  // the page's rounding of a CSS pixel
+  // A finger's 48 CSS pixels upright; 44 at least sideways.
+  const least = shape.width > shape.height ? 44 : 48;
   const wrong = [];
   for (const b of all) {
-    if (b.width < 44 - slack || b.height < 44 - slack) wrong.push(`${b.name} is ${b.width.toFixed(1)} × ${b.height.toFixed(1)}`);
+    if (b.width < least - slack || b.height < least - slack) wrong.push(`${b.name} is ${b.width.toFixed(1)} × ${b.height.toFixed(1)}`);
     if (b.left < safe.left - slack || b.top < safe.top - slack || b.left + b.width > safe.right + slack ||
         b.top + b.height > safe.bottom + slack)
       wrong.push(`${b.name} at ${JSON.stringify(b)} leaves the safe area ${JSON.stringify(safe)}`);
   }
+  // No two of them overlap, but on the pause panel, which the corner buttons stay over.
+  const panel = buttons.some((b) => b.name === "resumeButton");
+  for (let i = 0; i < all.length; ++i)
+    for (let j = i + 1; j < all.length; ++j) {
+      const a = all[i], b = all[j];
+      const over = a.left + slack < b.left + b.width && b.left + slack < a.left + a.width &&
+                   a.top + slack < b.top + b.height && b.top + slack < a.top + a.height;
+      if (over && !panel) wrong.push(`${a.name} and ${b.name} overlap`);
+    }
   return { names: buttons.map((b) => b.name).sort(), wrong };
 }
 
 describe("the screen's edges", () => {
-  test("on every phone shape the controls keep inside the safe area and are at least 44 CSS pixels", { timeout: 120000 }, async () => {
+  test("on every phone shape the controls keep inside the safe area, apart, and at least 48 CSS pixels (44 sideways)", { timeout: 120000 }, async () => {
     // One page turned and resized through every shape: on the start screen, then in play and
     // on the pause panel.
     const context = await run.browser.newContext(phoneOf(shapes[0]));

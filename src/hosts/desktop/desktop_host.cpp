@@ -56,6 +56,7 @@ DesktopHost::~DesktopHost() = default;
 bool DesktopHost::OpenWindow(std::string* problem) {
   Impl& d = *impl_;
   const bool screenshot = !d.options.screenshotFile.empty();
+  d.window.SetPixelsPerPoint(d.options.pixelsPerPoint);
   if (!d.window.Open(d.options.windowWidth, d.options.windowHeight, false, screenshot, problem)) return false;
   // Screenshots are looked at closely; play on a CPU renderer needs its frame rate more.
   if (!d.play.AttachWindow(d.window, screenshot || !presentation::GlRenderer::DrawsInSoftware(), problem)) {

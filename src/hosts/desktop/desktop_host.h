@@ -23,6 +23,9 @@ struct DesktopOptions {
   /// The window's starting size [pixels]: a portrait phone screen at half size.
   int windowWidth = 540;
   int windowHeight = 960;
+  /// Window pixels per point the HUD is laid out with: a phone's device-pixel ratio, to draw
+  /// its screen (windowWidth × windowHeight pixels) as the phone shows it.
+  float pixelsPerPoint = 1.0f;
   /// When set, the run draws `afterFrames` frames of 1/fps s, writes the window to this PNG
   /// and ends.
   std::string screenshotFile;

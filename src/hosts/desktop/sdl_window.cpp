@@ -196,6 +196,18 @@ void SdlWindow::Sleep(double seconds) {
   if (seconds > 0.0) SDL_Delay(static_cast<Uint32>(seconds * 1000.0));
 }
 
+ScreenEdges SdlWindow::Edges() const {
+  ScreenEdges edges;
+  if (!impl_->window) return edges;
+  int windowWidth = 1, windowHeight = 1, width = 1, height = 1;
+  SDL_GetWindowSize(impl_->window, &windowWidth, &windowHeight);
+  SDL_GL_GetDrawableSize(impl_->window, &width, &height);
+  // One window coordinate is this many drawable pixels; a point that many times the ratio.
+  const float density = static_cast<float>(height) / static_cast<float>(std::max(windowHeight, 1));
+  edges.point = density * pixelsPerPoint_ / static_cast<float>(std::max(height, 1));
+  return edges;
+}
+
 void SdlWindow::DrawableSize(int* width, int* height) const {
   if (impl_->window) SDL_GL_GetDrawableSize(impl_->window, width, height);
 }

@@ -30,11 +30,18 @@ class SdlWindow final : public PlayWindow {
   static void Sleep(double seconds);
 
   void DrawableSize(int* width, int* height) const override;
+  /// No edges; a point is a window coordinate (more drawable pixels on a high-density screen)
+  /// times the pixels per point the window was opened with.
+  ScreenEdges Edges() const override;
+  /// Lays the HUD out as on a screen of `pixels` drawable pixels per point (a phone's screen
+  /// drawn at its device-pixel ratio); 1 unless set.
+  void SetPixelsPerPoint(float pixels) { pixelsPerPoint_ = pixels > 0.0f ? pixels : 1.0f; }
   bool NextEvent(WindowEvent* event) override;
 
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
+  float pixelsPerPoint_ = 1.0f;
 };
 
 }  // namespace hosts

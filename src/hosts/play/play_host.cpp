@@ -30,7 +30,8 @@ PlayHost::PlayHost(PlayOptions options)
       canvas_(static_cast<float>(session_.content().ui.screenWidth),
               static_cast<float>(session_.content().ui.screenHeight)),
       pointerCanvas_(canvas_),
-      framePointerCanvas_(canvas_) {
+      framePointerCanvas_(canvas_),
+      fontMetrics_(options_.fontPath) {
   const scene::UiContent& ui = session_.content().ui;
   hudTexts_ = {ui.tips, ui.knockedOutBy, ui.pausedTitle, ui.resumeLabel, ui.quitLabel};
   soundChoice_ = std::make_unique<platform::Settings>(options_.session.dataDir, platform::Settings::Ranges{},
@@ -114,6 +115,7 @@ void PlayHost::Present(float seconds, bool draw) {
   // A paused match is drawn to the window as it is now, turned or resized.
   FitCanvases();
   snapshot_ = presentation::MatchSnapshot::Take(engine(), appearance_);
+  ArrangeCanvases();
   look_.Advance(snapshot_, seconds);
   sounds_.Follow(snapshot_.brushOnFloor && !paused_, seconds);
   if (draw) Draw();
@@ -282,15 +284,23 @@ void PlayHost::FitCanvases() {
   int pointerWidth = width_, pointerHeight = height_;
   if (window_) window_->PointerSize(&pointerWidth, &pointerHeight);
   const ScreenEdges edges = window_ ? window_->Edges() : ScreenEdges{};
-  const auto fit = [&edges](UiCanvas& canvas, int width, int height) {
+  const auto fit = [&edges, this](UiCanvas& canvas, int width, int height) {
     const float w = static_cast<float>(width), h = static_cast<float>(height);
     canvas.SetScreen(width, height);
     canvas.SetEdges(edges.top * h, edges.right * w, edges.bottom * h, edges.left * w);
     canvas.SetSmallestControl(edges.smallestControl * h);
+    canvas.SetPoint(edges.point * h);
+    canvas.SetTextSize(appearance_.textSize);
   };
   fit(canvas_, width_, height_);
   fit(pointerCanvas_, std::max(pointerWidth, 1), std::max(pointerHeight, 1));
   framePointerCanvas_.SetScreen(std::max(pointerWidth, 1), std::max(pointerHeight, 1));
+}
+
+void PlayHost::ArrangeCanvases() {
+  const presentation::LayoutTexts texts{hudTexts_.tips, hudTexts_.knockedOutBy};
+  layout_.Arrange(engine(), snapshot_, texts, canvas_);
+  layout_.Arrange(engine(), snapshot_, texts, pointerCanvas_);
 }
 
 void PlayHost::PrepareFrame() {

@@ -20,7 +20,10 @@
 #include "hosts/play/tap_tracker.h"
 #include "look/match_look.h"
 #include "look/match_snapshot.h"
+#include "look/font_metrics.h"
 #include "look/overlay.h"
+#include "look/screen_layout.h"
+#include "look/text_size.h"
 #include "look/ui_canvas.h"
 #include "look/ui_renderer.h"
 #include "platform/audio/mixer.h"
@@ -133,6 +136,8 @@ class PlayHost {
   const presentation::MatchSnapshot& snapshot() const { return snapshot_; }
   const presentation::MatchLook& look() const { return look_; }
   const UiCanvas& canvas() const { return canvas_; }
+  /// What the layout measures texts with.
+  const presentation::FontMetrics& fontMetrics() const { return fontMetrics_; }
   /// The same canvas in pointer pixels: where taps land.
   const UiCanvas& pointerCanvas() const { return pointerCanvas_; }
   /// What the drawable shows now (the last frame drawn).
@@ -156,6 +161,8 @@ class PlayHost {
   void PrepareFrame();
   // The canvases follow the window's size and edges (the drawing and the taps only).
   void FitCanvases();
+  // Places the widgets of the frame about to be drawn on both canvases.
+  void ArrangeCanvases();
   void Present(float seconds, bool draw = true);
   // One scripted frame: plain, or `asRun` as a step of the headless run; false once that run
   // is over.
@@ -206,6 +213,8 @@ class PlayHost {
   presentation::MatchLook look_;
   presentation::MatchSnapshot snapshot_;
   presentation::HudTexts hudTexts_;
+  presentation::FontMetrics fontMetrics_;
+  presentation::ScreenLayout layout_{fontMetrics_};
   std::vector<EventListener> listeners_;
   std::unique_ptr<platform::Settings> soundChoice_;
   std::string soundWarning_;

@@ -50,10 +50,13 @@ struct WindowEvent {
 /// How the window's screen is shaped around the game's controls: the edges they keep clear of
 /// (a phone's notch, rounded corners and home bar), top and bottom as shares of the drawable's
 /// height, left and right of its width; and the smallest side a control may have for a finger
-/// to press it well, as a share of the drawable's height.
+/// to press it well, as a share of the drawable's height; and one CSS pixel (a point, what
+/// least sizes of texts and controls are measured in) as a share of the drawable's height, 0
+/// where the window does not know it (then the HUD is laid out as the reference screen is).
 struct ScreenEdges {
   float top = 0.0f, right = 0.0f, bottom = 0.0f, left = 0.0f;
   float smallestControl = 0.0f;
+  float point = 0.0f;
 };
 
 class PlayWindow {

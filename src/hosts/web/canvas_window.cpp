@@ -250,7 +250,7 @@ void CanvasWindow::FollowPageSize() {
   CanvasSafeEdges(selector_.c_str(), edges);
   const auto share = [](double css, double of) { return static_cast<float>(std::min(css / std::max(of, 1.0), 1.0)); };
   edges_ = {share(edges[0], cssHeight), share(edges[1], cssWidth), share(edges[2], cssHeight), share(edges[3], cssWidth),
-            share(kSmallestControlCss, cssHeight)};
+            share(kSmallestControlCss, cssHeight), share(1.0, cssHeight)};
   const double ratio = renderScale_.PixelRatio(device);
   pixelRatio_ = ratio;
   const int width = pixels(cssWidth, ratio);

@@ -45,7 +45,7 @@ class CanvasWindow final : public PlayWindow {
   /// The canvas's size at the render scale's largest ratio, whatever the ratio drawn at now.
   void PointerSize(int* width, int* height) const override;
   /// The part of the safe-area insets that covers the canvas, as the page's probe last read
-  /// them, and a control's smallest side of 44 CSS pixels.
+  /// them, a control's smallest side of 44 CSS pixels, and the CSS pixel itself.
   ScreenEdges Edges() const override { return edges_; }
   bool NextEvent(WindowEvent* event) override;
 

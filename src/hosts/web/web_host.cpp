@@ -14,6 +14,7 @@
 #include "platform/core/object.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
+#include "platform/ui/text.h"
 #include "scene/content.h"
 
 namespace hosts {
@@ -261,6 +262,44 @@ void WebHost::ToggleHaptics() {
 std::string WebHost::HapticsState() const {
   return nlohmann::json{{"available", Haptics::Available()}, {"on", haptics_.on()}, {"played", haptics_.played()}}
       .dump();
+}
+
+std::string WebHost::LiveTexts() {
+  // As the last frame drew them, in the pointer pixels the page's points are measured in.
+  const UiCanvas& canvas = play_.pointerCanvas();
+  const presentation::FontMetrics& font = play_.fontMetrics();
+  nlohmann::json list = nlohmann::json::array();
+  const auto add = [&](const std::string& text, const PixelRect& r, float size) {
+    const platform::Vec2 topLeft = window_.ToPage({r.left, r.bottom + r.height});
+    const platform::Vec2 bottomRight = window_.ToPage({r.left + r.width, r.bottom});
+    const float cssPerPixel = (bottomRight.y - topLeft.y) / std::max(r.height, 1e-3f);
+    list.push_back({{"text", text},
+                    {"left", topLeft.x},
+                    {"top", topLeft.y},
+                    {"width", bottomRight.x - topLeft.x},
+                    {"height", bottomRight.y - topLeft.y},
+                    {"size", size * cssPerPixel}});
+  };
+  UiCanvas::VisitActive(play_.engine(), [&](const platform::Object& o) {
+    const auto* text = o.GetComponent<platform::Text>();
+    if (!text || !text->enabled() || text->text().empty()) return;
+    const presentation::TextPlace* place = canvas.PlaceOf(*text);
+    if (!place) return;
+    float width = font.WidthPerEm(text->text());
+    if (!place->lines.empty()) {
+      width = 0.0f;
+      for (const std::string& line : place->lines) width = std::max(width, font.WidthPerEm(line));
+    }
+    width *= place->size;
+    const float lines = static_cast<float>(std::max<std::size_t>(place->lines.size(), 1));
+    const float height = place->size * (1.0f + 1.2f * (lines - 1.0f));
+    const float left = place->centred ? place->anchor.x - width * 0.5f : place->anchor.x;
+    add(text->text(), {left, place->anchor.y - height * 0.5f, width, height}, place->size);
+  });
+  const presentation::Places& places = canvas.places();
+  if (!places.knockOutLines.empty()) add("who knocked the player out", places.knockOut, places.knockOutSize);
+  if (!places.tipLines.empty()) add("the tip", places.tip, places.tipSize);
+  return list.dump();
 }
 
 std::string WebHost::LiveButtons() {

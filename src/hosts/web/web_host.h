@@ -72,6 +72,9 @@ class WebHost {
   /// The controls a tap presses now, as a JSON list of {"name", "left", "top", "width",
   /// "height"} in CSS pixels from the page's top-left (the page's tests tap them).
   std::string LiveButtons();
+  /// The texts drawn now, each with its letters' box on the page and its size [CSS pixels],
+  /// as a JSON list.
+  std::string LiveTexts();
   /// The game's time and the painter's place and facing, as a JSON object {"time", "player":
   /// [x, y, z], "heading": [x, y, z]} (the page's tests follow the painter between the trace's
   /// once-a-second lines), with whether the settings screen is open ("settingsOpen") and the

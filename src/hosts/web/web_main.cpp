@@ -144,6 +144,13 @@ EMSCRIPTEN_KEEPALIVE const char* brushclash_live_buttons() {
   return text.c_str();
 }
 
+/// The texts drawn now, with their boxes on the page and their sizes, as a JSON list.
+EMSCRIPTEN_KEEPALIVE const char* brushclash_live_texts() {
+  static std::string text;
+  text = host ? host->LiveTexts() : "[]";
+  return text.c_str();
+}
+
 /// The game's time and the painter's place, as a JSON object.
 EMSCRIPTEN_KEEPALIVE const char* brushclash_play_state() {
   static std::string text;
