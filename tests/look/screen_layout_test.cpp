@@ -139,7 +139,8 @@ class ScreenLayoutTest : public testing_support::FloorTest {
       if (o.GetComponent<platform::Button>()) controls.push_back({o.name(), r});
       else boxes.push_back({o.name(), r});
     });
-    for (const Control c : {Control::Sound, Control::Pause, Control::Resume, Control::Quit})
+    for (const Control c : {Control::Sound, Control::Pause, Control::Settings, Control::Resume, Control::Quit,
+                            Control::PanelSettings})
       if (Overlay::Shown(c, overlay)) controls.push_back({"control " + std::to_string(static_cast<int>(c)), Overlay::RectOf(c, canvas)});
     for (const Box& c : controls) {
       EXPECT_GE(c.rect.width, UiCanvas::kLeastControl * laid.point - 0.01f) << c.name;
@@ -245,11 +246,29 @@ class ScreenLayoutTest : public testing_support::FloorTest {
   presentation::ScreenLayout layout_{font_};
 };
 
+// The window's own controls as each screen shows them.
+OverlayState Playing() {
+  OverlayState o;
+  o.playing = true;
+  return o;
+}
+OverlayState StartScreen() {
+  OverlayState o;
+  o.start = true;
+  o.muted = true;
+  return o;
+}
+OverlayState PausePanel() {
+  OverlayState o = Playing();
+  o.paused = true;
+  return o;
+}
+
 TEST_F(ScreenLayoutTest, PlayOnTheBusiestLevelReadsAndPressesOnEveryScreen) {
   StoreLevel(12);
   StartPlaying();
   MeasureFloor(BusyFloor());
-  ExpectEveryScreen({false, false, true});
+  ExpectEveryScreen(Playing());
 }
 
 TEST_F(ScreenLayoutTest, TheWinBoardOfEightPaintersReadsAndPressesOnEveryScreen) {
@@ -259,7 +278,7 @@ TEST_F(ScreenLayoutTest, TheWinBoardOfEightPaintersReadsAndPressesOnEveryScreen)
   MeasureFloor(BusyFloor());
   ASSERT_TRUE(host().RunUntil([&] { return screens().winPanel->activeSelf(); }, 240));
   Frames(30);
-  ExpectEveryScreen({false, false, false});
+  ExpectEveryScreen(OverlayState{});
 }
 
 TEST_F(ScreenLayoutTest, TheLoseScreenAfterARivalsKnockOutReadsAndPressesOnEveryScreen) {
@@ -275,7 +294,7 @@ TEST_F(ScreenLayoutTest, TheLoseScreenAfterARivalsKnockOutReadsAndPressesOnEvery
   screens().SetGameState(game::GameState::Lose);
   host().engine().CallLater(match(), "Lose", 1.0f);
   ASSERT_TRUE(host().RunUntil([&] { return screens().losePanel->activeSelf(); }, 240));
-  ExpectEveryScreen({false, false, false});
+  ExpectEveryScreen(OverlayState{});
 }
 
 TEST_F(ScreenLayoutTest, TheStartScreenAndThePausePanelReadAndPressOnEveryScreen) {
@@ -283,8 +302,8 @@ TEST_F(ScreenLayoutTest, TheStartScreenAndThePausePanelReadAndPressOnEveryScreen
   StartMatch(std::nullopt);
   Frames(2);
   ASSERT_EQ(screens().gameState(), game::GameState::Start);
-  ExpectEveryScreen({true, false, false});
-  ExpectEveryScreen({false, true, true});
+  ExpectEveryScreen(StartScreen());
+  ExpectEveryScreen(PausePanel());
 }
 
 }  // namespace
