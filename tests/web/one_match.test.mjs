@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { existsSync, readFileSync } from "node:fs";
 import { after, before, describe, test } from "node:test";
 
-import { Finger, advance, keepScreenshot, nodeCli, openGame, phone, replayOnCommandLine, startBrowser } from "./page_fixture.mjs";
+import { Finger, advance, keepScreenshot, nativeCli, nodeCli, openGame, phone, replayOnCommandLine, startBrowser } from "./page_fixture.mjs";
 
 let run;
 before(async () => {
@@ -44,14 +44,15 @@ describe("the record of a match played in the page", () => {
     written += await page.evaluate(() => window.brushclash.takeTrace());
     const result = /"state":"(Win|Lose)"/.exec(written)[1];
 
-    // Offered under the result screen's own controls, clear of them.
+    // Offered beside the result screen's own controls, clear of them.
     const offer = await page.locator("#save-record").boundingBox();
     assert.ok(offer, "the result screen offers the record");
     assert.ok(offer.width >= 48 && offer.height >= 48, `a finger's size: ${JSON.stringify(offer)}`);
     const controls = (await page.evaluate(() => window.brushclash.liveButtons())).filter((b) => !/^(sound|pause)Button$/.test(b.name));
     assert.ok(controls.length > 0, "the result screen has its controls");
     for (const c of controls)
-      assert.ok(offer.y >= c.top + c.height || offer.y + offer.height <= c.top,
+      assert.ok(offer.y >= c.top + c.height || offer.y + offer.height <= c.top ||
+        offer.x >= c.left + c.width || offer.x + offer.width <= c.left,
         `clear of ${c.name}: ${JSON.stringify(offer)} ${JSON.stringify(c)}`);
 
     await keepScreenshot(page, "web-save-record.png");
@@ -67,6 +68,12 @@ describe("the record of a match played in the page", () => {
     assert.ok(replayed.length > pageLines.length, `the replay runs past the page's last frame: ${replayed.length} lines`);
     assert.deepEqual(replayed.slice(0, pageLines.length), pageLines,
       `the same match as the page's ${result.toLowerCase()}, line for line`);
+    // The native build plays the browser's match too, byte for byte.
+    if (existsSync(nativeCli)) {
+      assert.deepEqual(replayOnCommandLine(saved, { native: true }), replayed, "the native build replays the page's record to its trace");
+    } else {
+      t.diagnostic(`no native build at ${nativeCli}: the record replayed under Node.js only`);
+    }
     assert.deepEqual(page.errors, []);
     await context.close();
   });

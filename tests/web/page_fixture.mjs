@@ -23,14 +23,20 @@ export const screenshots = process.env.BRUSHCLASH_SCREENSHOTS || join(root, "bui
 /// The command line of the browser build, for Node.js.
 export const nodeCli = process.env.BRUSHCLASH_NODE_CLI || join(root, "build-web/brushclash.js");
 
-/// The trace lines `nodeCli` writes replaying `record` (an input script's text) headless, in a
-/// data folder of its own.
-export function replayOnCommandLine(record) {
+/// The native build's command line, where it is built beside the browser's.
+export const nativeCli = process.env.BRUSHCLASH_NATIVE_CLI || join(root, "build/brushclash");
+
+/// The trace lines a command line writes replaying `record` (an input script's text) headless,
+/// in a data folder of its own: the browser build's under Node.js, or with `native` the native
+/// build's.
+export function replayOnCommandLine(record, { native = false } = {}) {
   const work = mkdtempSync(join(tmpdir(), "brushclash-replay-"));
   try {
     writeFileSync(join(work, "record.json"), record);
-    execFileSync("node", ["--no-experimental-fetch", nodeCli, "--headless", "--input", join(work, "record.json"),
-      "--data-dir", join(work, "data"), "--trace", join(work, "trace.jsonl")], { stdio: "pipe" });
+    const args = ["--headless", "--input", join(work, "record.json"), "--data-dir", join(work, "data"),
+      "--trace", join(work, "trace.jsonl")];
+    if (native) execFileSync(nativeCli, args, { stdio: "pipe" });
+    else execFileSync("node", ["--no-experimental-fetch", nodeCli, ...args], { stdio: "pipe" });
     return readFileSync(join(work, "trace.jsonl"), "utf8").split("\n").filter((l) => l);
   } finally {
     rmSync(work, { recursive: true, force: true });

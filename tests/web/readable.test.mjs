@@ -132,6 +132,13 @@ describe("the page's texts", () => {
       await trace.waitFor((l) => l.event === "state" && (l.state === "Win" || l.state === "Lose"), 60, "of a result");
       await advance(page, 90);
       await expectEveryTextReads(page, "the result screen", `readable-${slug}-result.png`);
+      // The page's own offer of the record keeps off the game's controls in every shape.
+      const offer = await page.locator("#save-record").boundingBox();
+      assert.ok(offer, "the result screen offers the record");
+      for (const c of await page.evaluate(() => window.brushclash.liveButtons()))
+        assert.ok(offer.y >= c.top + c.height || offer.y + offer.height <= c.top ||
+          offer.x >= c.left + c.width || offer.x + offer.width <= c.left,
+          `the record's button clear of ${c.name}: ${JSON.stringify(offer)} ${JSON.stringify(c)}`);
       assert.deepEqual(page.errors, []);
       await context.close();
     });

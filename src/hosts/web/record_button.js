@@ -54,10 +54,17 @@ mergeInto(LibraryManager.library, {
     const button = RecordButton.button;
     button.hidden = !shown;
     if (!shown) return;
-    // Centred under the controls, a third of their height below them, inside the page.
-    const size = button.getBoundingClientRect();
-    const x = Math.max(4, Math.min(window.innerWidth - size.width - 4, left + width / 2 - size.width / 2));
-    const y = Math.min(window.innerHeight - size.height - 4, top + height + 16);
+    // Centred under the controls, a little below them; where the page has no room under them
+    // (a phone held sideways), beside them, on the side with more room; always inside the page.
+    const size = button.getBoundingClientRect(), gap = 16, margin = 4;
+    let x = left + width / 2 - size.width / 2, y = top + height + gap;
+    if (y + size.height + margin > window.innerHeight) {
+      const roomRight = window.innerWidth - (left + width), roomLeft = left;
+      x = roomRight >= roomLeft ? left + width + gap : left - gap - size.width;
+      y = top + height / 2 - size.height / 2;
+    }
+    x = Math.max(margin, Math.min(window.innerWidth - size.width - margin, x));
+    y = Math.max(margin, Math.min(window.innerHeight - size.height - margin, y));
     button.style.left = x + "px";
     button.style.top = y + "px";
   },
