@@ -30,11 +30,22 @@ constexpr std::array<Color32, 7> kRivalMaps{{{0, 90, 255, 255},
                                              {0, 30, 128, 255},
                                              {128, 250, 255, 255},
                                              {64, 64, 64, 255}}};
+// The busiest level's colours (content/levels.json): unlike the set above, the low four bits of
+// their blue already tell them apart, which the measurement uses.
+constexpr Color32 kLevelPlayerMap{33, 118, 255, 255};
+constexpr std::array<Color32, 7> kLevelRivalMaps{{{230, 57, 70, 255},
+                                                  {255, 146, 0, 255},
+                                                  {76, 201, 62, 255},
+                                                  {142, 68, 173, 255},
+                                                  {250, 205, 20, 255},
+                                                  {255, 99, 178, 255},
+                                                  {18, 170, 156, 255}}};
 constexpr std::array<int, 3> kFloorSizes{512, 1024, 2048};
 
 // A swept brush: each painter walks the floor with a disc a thirty-second of the floor wide,
 // turning a little at every step, until about half the floor carries paint.
-inline std::vector<Color32> PaintedFloor(int size) {
+inline std::vector<Color32> PaintedFloor(int size, Color32 playerMap,
+                                         const std::array<Color32, 7>& rivalMaps) {
   std::vector<Color32> floor(static_cast<std::size_t>(size) * size, kBareFloor);
   std::mt19937 random(20240611u + static_cast<unsigned>(size));
   std::uniform_real_distribution<double> unit(0.0, 1.0);
@@ -46,8 +57,8 @@ inline std::vector<Color32> PaintedFloor(int size) {
     double x, y, heading;
   };
   std::vector<Brush> brushes;
-  brushes.push_back({kPlayerMap, unit(random) * size, unit(random) * size, unit(random) * 6.28});
-  for (const Color32 map : kRivalMaps) {
+  brushes.push_back({playerMap, unit(random) * size, unit(random) * size, unit(random) * 6.28});
+  for (const Color32 map : rivalMaps) {
     brushes.push_back({map, unit(random) * size, unit(random) * size, unit(random) * 6.28});
   }
 
@@ -85,7 +96,17 @@ inline std::vector<Color32> PaintedFloor(int size) {
 inline const std::vector<Color32>& Floor(int size) {
   static std::map<int, std::vector<Color32>> floors;
   auto it = floors.find(size);
-  if (it == floors.end()) it = floors.emplace(size, PaintedFloor(size)).first;
+  if (it == floors.end()) it = floors.emplace(size, PaintedFloor(size, kPlayerMap, kRivalMaps)).first;
+  return it->second;
+}
+
+// The same brushes' walks in the busiest level's colours.
+inline const std::vector<Color32>& LevelFloor(int size) {
+  static std::map<int, std::vector<Color32>> floors;
+  auto it = floors.find(size);
+  if (it == floors.end()) {
+    it = floors.emplace(size, PaintedFloor(size, kLevelPlayerMap, kLevelRivalMaps)).first;
+  }
   return it->second;
 }
 

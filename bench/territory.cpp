@@ -129,6 +129,20 @@ void BM_ClassifyPaint(benchmark::State& state) {
   SetBytes(state, floor);
 }
 
+// The floor in the busiest level's colours, which the measurement tells apart more cheaply.
+void BM_ClassifyPaintLevelColours(benchmark::State& state) {
+  const auto& floor = bench::LevelFloor(static_cast<int>(state.range(0)));
+  if (game::ClassifyPaint(floor, bench::kLevelPlayerMap, bench::kLevelRivalMaps) !=
+      game::ClassifyPaintReference(floor, bench::kLevelPlayerMap, bench::kLevelRivalMaps)) {
+    state.SkipWithError("counts differ from the reference");
+  }
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        game::ClassifyPaint(floor, bench::kLevelPlayerMap, bench::kLevelRivalMaps));
+  }
+  SetBytes(state, floor);
+}
+
 // The path processors without AVX-512 take.
 void BM_ClassifyPaintAvx2(benchmark::State& state) {
   const auto& floor = Floor(static_cast<int>(state.range(0)));
@@ -163,6 +177,7 @@ void BM_ReadLoop(benchmark::State& state) {
 
 BENCHMARK(BM_ClassifyPaintReference)->Arg(512)->Arg(1024)->Arg(2048);
 BENCHMARK(BM_ClassifyPaint)->Arg(512)->Arg(1024)->Arg(2048);
+BENCHMARK(BM_ClassifyPaintLevelColours)->Arg(512)->Arg(1024)->Arg(2048);
 BENCHMARK(BM_ClassifyPaintAvx2)->Arg(512)->Arg(1024)->Arg(2048);
 BENCHMARK(BM_ClassifyPaintSse2)->Arg(512)->Arg(1024)->Arg(2048);
 BENCHMARK(BM_ReadWide)->Arg(512)->Arg(1024)->Arg(2048);
@@ -197,9 +212,9 @@ class RecordingReporter : public benchmark::ConsoleReporter {
 };
 
 void PrintRatios(const RecordingReporter& reporter) {
-  std::printf("\n%-5s %7s %13s %10s %10s %10s %10s %10s %10s %10s\n", "size", "painted",
-              "reference_ns", "fast_ns", "avx2_ns", "sse2_ns", "read_ns", "loop_ns", "fast/read",
-              "fast/loop");
+  std::printf("\n%-5s %7s %13s %10s %10s %10s %10s %10s %10s %10s %10s %10s\n", "size",
+              "painted", "reference_ns", "fast_ns", "avx2_ns", "sse2_ns", "read_ns", "loop_ns",
+              "fast/read", "fast/loop", "level_ns", "level/read");
   for (const int size : kFloorSizes) {
     const std::string arg = "/" + std::to_string(size);
     const auto find = [&](const char* name) {
@@ -209,10 +224,11 @@ void PrintRatios(const RecordingReporter& reporter) {
     const double fast = find("BM_ClassifyPaint");
     const double read = find("BM_ReadWide");
     const double loop = find("BM_ReadLoop");
-    std::printf("%-5d %6.1f%% %13.0f %10.0f %10.0f %10.0f %10.0f %10.0f %10.2f %10.2f\n", size,
-                100.0 * PaintedShare(Floor(size)), find("BM_ClassifyPaintReference"), fast,
+    const double level = find("BM_ClassifyPaintLevelColours");
+    std::printf("%-5d %6.1f%% %13.0f %10.0f %10.0f %10.0f %10.0f %10.0f %10.2f %10.2f %10.0f %10.2f\n",
+                size, 100.0 * PaintedShare(Floor(size)), find("BM_ClassifyPaintReference"), fast,
                 find("BM_ClassifyPaintAvx2"), find("BM_ClassifyPaintSse2"), read, loop,
-                fast / read, fast / loop);
+                fast / read, fast / loop, level, level / read);
   }
 }
 

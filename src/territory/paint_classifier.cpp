@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #if defined(__x86_64__)
@@ -187,23 +188,6 @@ struct NibbleTables {
   low = _mm256_xor_si256(u, c);
 }
 
-// Eight steps from p into ones, twos and fours; returns the eights carried out.
-[[BRUSHCLASH_AVX2, gnu::always_inline]] inline __m256i AddEightSteps(const NibbleTables& t,
-                                                                     const Color32* p,
-                                                                     __m256i& ones, __m256i& twos,
-                                                                     __m256i& fours) {
-  constexpr std::size_t kStep = 32;
-  __m256i twosA, twosB, foursA, foursB, eights;
-  CarrySave(twosA, ones, ones, OwnerBits(t, p), OwnerBits(t, p + kStep));
-  CarrySave(twosB, ones, ones, OwnerBits(t, p + 2 * kStep), OwnerBits(t, p + 3 * kStep));
-  CarrySave(foursA, twos, twos, twosA, twosB);
-  CarrySave(twosA, ones, ones, OwnerBits(t, p + 4 * kStep), OwnerBits(t, p + 5 * kStep));
-  CarrySave(twosB, ones, ones, OwnerBits(t, p + 6 * kStep), OwnerBits(t, p + 7 * kStep));
-  CarrySave(foursB, twos, twos, twosA, twosB);
-  CarrySave(eights, fours, fours, foursA, foursB);
-  return eights;
-}
-
 // counts[i] += weight * (bytes of `bits` with bit i set), for every bit i.
 [[BRUSHCLASH_AVX2]] void CountBitPositions(__m256i bits, std::uint64_t weight, Counts& counts) {
   for (int bit = 0; bit < 8; ++bit) {
@@ -215,18 +199,87 @@ struct NibbleTables {
   }
 }
 
+// The four-lookup test above for pixels of every colour, the way any set of painters is told
+// apart.
+struct NibbleOwners {
+  NibbleTables tables;
+  [[BRUSHCLASH_AVX2, gnu::always_inline]] __m256i operator()(const Color32* p) const {
+    return OwnerBits(tables, p);
+  }
+};
+
+// A quicker test where the low four bits of one channel (blue, else red) already tell the
+// contenders apart, as the levels' own colours do: those bits name the one contender the pixel can
+// belong to, one lookup each gives that contender's red, blue and bit, and two compares confirm the
+// whole red and blue. A pixel whose low bits name no contender, or which fails either compare, gets
+// no bit, so the counts are those of the four lookups exactly.
+struct BucketOwners {
+  __m256i red, blue, bit;
+  bool byBlue;
+  [[BRUSHCLASH_AVX2, gnu::always_inline]] __m256i operator()(const Color32* p) const {
+    __m256i r, b;
+    SplitRedBlue(p, r, b);
+    const __m256i bucket = _mm256_and_si256(byBlue ? b : r, _mm256_set1_epi8(0x0F));
+    const __m256i sameRed = _mm256_cmpeq_epi8(r, _mm256_shuffle_epi8(red, bucket));
+    const __m256i sameBlue = _mm256_cmpeq_epi8(b, _mm256_shuffle_epi8(blue, bucket));
+    return _mm256_and_si256(_mm256_and_si256(sameRed, sameBlue),
+                            _mm256_shuffle_epi8(bit, bucket));
+  }
+};
+
+// The bucket tables, if the low four bits of blue (or else of red) differ between all contenders.
+[[BRUSHCLASH_AVX2]] std::optional<BucketOwners> BuildBucketOwners(const Contenders& contenders) {
+  for (const bool byBlue : {true, false}) {
+    alignas(32) std::uint8_t table[3][32] = {};  // red, blue, bit; both 128-bit halves alike
+    bool distinct = true;
+    for (std::size_t slot = 0; slot < contenders.count && distinct; ++slot) {
+      const unsigned red = contenders.key[slot] & 0xFFu, blue = contenders.key[slot] >> 8;
+      const unsigned bucket = (byBlue ? blue : red) & 0xFu;
+      distinct = table[2][bucket] == 0;
+      for (const unsigned half : {0u, 16u}) {
+        table[0][half + bucket] = static_cast<std::uint8_t>(red);
+        table[1][half + bucket] = static_cast<std::uint8_t>(blue);
+        table[2][half + bucket] = static_cast<std::uint8_t>(1u << slot);
+      }
+    }
+    if (!distinct) continue;
+    const auto* t = reinterpret_cast<const __m256i*>(table);
+    return BucketOwners{_mm256_load_si256(t), _mm256_load_si256(t + 1), _mm256_load_si256(t + 2),
+                        byBlue};
+  }
+  return std::nullopt;
+}
+
+// Eight steps from p into ones, twos and fours; returns the eights carried out.
+template <class Owners>
+[[BRUSHCLASH_AVX2, gnu::always_inline]] inline __m256i AddEightSteps(const Owners& owners,
+                                                                     const Color32* p,
+                                                                     __m256i& ones, __m256i& twos,
+                                                                     __m256i& fours) {
+  constexpr std::size_t kStep = 32;
+  __m256i twosA, twosB, foursA, foursB, eights;
+  CarrySave(twosA, ones, ones, owners(p), owners(p + kStep));
+  CarrySave(twosB, ones, ones, owners(p + 2 * kStep), owners(p + 3 * kStep));
+  CarrySave(foursA, twos, twos, twosA, twosB);
+  CarrySave(twosA, ones, ones, owners(p + 4 * kStep), owners(p + 5 * kStep));
+  CarrySave(twosB, ones, ones, owners(p + 6 * kStep), owners(p + 7 * kStep));
+  CarrySave(foursB, twos, twos, twosA, twosB);
+  CarrySave(eights, fours, fours, foursA, foursB);
+  return eights;
+}
+
 // Returns the pixels left over (fewer than one block of sixteen steps).
-[[BRUSHCLASH_AVX2]] std::span<const Color32> CountLookupAvx2(std::span<const Color32> pixels,
-                                                             const Contenders& contenders,
+template <class Owners>
+[[BRUSHCLASH_AVX2]] std::span<const Color32> CountOwnersAvx2(std::span<const Color32> pixels,
+                                                             const Owners& owners,
                                                              Counts& counts) {
   constexpr std::size_t kPixelsPerBlock = 16 * 32;
-  const NibbleTables tables = BuildNibbleTables(contenders);
   __m256i ones = _mm256_setzero_si256(), twos = ones, fours = ones, eights = ones;
   const Color32* p = pixels.data();
   for (std::size_t block = pixels.size() / kPixelsPerBlock; block > 0;
        --block, p += kPixelsPerBlock) {
-    const __m256i eightsA = AddEightSteps(tables, p, ones, twos, fours);
-    const __m256i eightsB = AddEightSteps(tables, p + kPixelsPerBlock / 2, ones, twos, fours);
+    const __m256i eightsA = AddEightSteps(owners, p, ones, twos, fours);
+    const __m256i eightsB = AddEightSteps(owners, p + kPixelsPerBlock / 2, ones, twos, fours);
     __m256i sixteens;
     CarrySave(sixteens, eights, eights, eightsA, eightsB);
     CountBitPositions(sixteens, 16, counts);
@@ -236,6 +289,15 @@ struct NibbleTables {
   CountBitPositions(twos, 2, counts);
   CountBitPositions(ones, 1, counts);
   return pixels.subspan(static_cast<std::size_t>(p - pixels.data()));
+}
+
+[[BRUSHCLASH_AVX2]] std::span<const Color32> CountLookupAvx2(std::span<const Color32> pixels,
+                                                             const Contenders& contenders,
+                                                             Counts& counts) {
+  if (const auto buckets = BuildBucketOwners(contenders)) {
+    return CountOwnersAvx2(pixels, *buckets, counts);
+  }
+  return CountOwnersAvx2(pixels, NibbleOwners{BuildNibbleTables(contenders)}, counts);
 }
 
 #undef BRUSHCLASH_AVX2

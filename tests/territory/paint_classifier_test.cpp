@@ -143,8 +143,9 @@ struct Generated {
 // Test listings name the floor instead of dumping its bytes.
 void PrintTo(const Generated& g, std::ostream* out) { *out << g.name << ", " << g.pixels << " pixels"; }
 
-// Painters' colours with random shading, colours one step off a painter's in red or blue, random
-// colours, and the bare floor, in about equal parts.
+// Painters' colours with random shading, colours one step off a painter's in red or blue, colours
+// that keep a painter's low four bits of red or blue but not the high four, random colours, and the
+// bare floor, in about equal parts.
 std::vector<Color32> MixedFloor(const Generated& g) {
   std::mt19937 random(g.seed);
   std::vector<Color32> painters{g.player};
@@ -154,13 +155,17 @@ std::vector<Color32> MixedFloor(const Generated& g) {
   std::vector<Color32> floor(g.pixels);
   for (Color32& c : floor) {
     const Color32 near = painters[random() % painters.size()];
-    switch (random() % 4) {
+    switch (random() % 5) {
       case 0: c = WithShade(near, byte(), byte()); break;
       case 1:
         c = near;
         (random() % 2 ? c.r : c.b) += (random() % 2 ? 1 : 255);
         break;
       case 2: c = {byte(), byte(), byte(), byte()}; break;
+      case 3:
+        c = near;
+        (random() % 2 ? c.r : c.b) ^= static_cast<std::uint8_t>((1 + random() % 15) << 4);
+        break;
       default: c = kBareFloor; break;
     }
   }
@@ -188,6 +193,22 @@ std::vector<Generated> GeneratedFloors() {
                    1023 * 3, 14});
   cases.push_back({"three_rivals", kPlayer, {r[0], r[1], r[2]}, 1023 * 3, 15});
   cases.push_back({"one_rival", kPlayer, {r[3]}, 17, 16});
+  // The levels' own colours, whose low four bits of blue differ between all painters, and a set
+  // whose blues share their low four bits but whose reds do not.
+  const Color32 levelPlayer{33, 118, 255, 255};
+  const std::vector<Color32> levelRivals{{230, 57, 70, 255},  {255, 146, 0, 255},
+                                         {76, 201, 62, 255},  {142, 68, 173, 255},
+                                         {250, 205, 20, 255}, {255, 99, 178, 255},
+                                         {18, 170, 156, 255}};
+  for (const std::size_t n : {std::size_t{1023 * 3}, std::size_t{524280 + 9}}) {
+    cases.push_back({"level_colours", levelPlayer, levelRivals, n, static_cast<std::uint32_t>(n)});
+  }
+  cases.push_back({"level_colours_three_rivals", levelPlayer,
+                   {levelRivals[2], levelRivals[4], levelRivals[6]}, 4096 + 17, 18});
+  cases.push_back({"blues_alike_in_their_low_bits", {1, 0, 16, 255},
+                   {{2, 9, 32, 255}, {243, 9, 48, 255}, {4, 9, 0, 255}, {85, 9, 240, 255},
+                    {6, 9, 16, 7}, {7, 9, 17, 255}, {200, 9, 112, 255}},
+                   4096 + 17, 19});
   cases.push_back({"extreme_channels", {255, 0, 255, 0},
                    {{0, 0, 0, 0}, {255, 0, 0, 0}, {0, 0, 255, 0}, {128, 0, 128, 0}},
                    4096 + 17, 17});
