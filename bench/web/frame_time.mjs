@@ -2,7 +2,8 @@
 // Mesa's software renderer (SDL's offscreen driver) next to the page in headless Chromium on
 // SwiftShader, both at 540 × 960 pixels with the autopilot playing frames of 1/60 s and edges
 // smoothed. Also the page's load: bytes to download (gzip) and the time from navigation to the
-// start screen, and the page's frame time with its sound on next to it without. Needs build/
+// start screen, the page's frame time with its sound on next to it without, and the game's own
+// time a frame on a low-end phone (a small page, the CPU slowed 4×). Needs build/
 // (scripts/build build) and build-web/ (scripts/web --build-only):
 //   node bench/web/frame_time.mjs [frames]
 import { spawnSync } from "node:child_process";
@@ -88,6 +89,27 @@ try {
   });
   await context.close();
 
+  // A low-end phone: the page small (195 × 422 at 1x, so drawing weighs little) and the CPU
+  // slowed 4× (DevTools' throttling); the game's own time in each frame, in windows of 30.
+  const slowContext = await run.browser.newContext({ viewport: { width: 195, height: 422 }, deviceScaleFactor: 1,
+    serviceWorkers: "block" });
+  const slowPage = await slowContext.newPage();
+  const cdp = await slowContext.newCDPSession(slowPage);
+  await slowPage.goto(run.url + "?autopilot&fps=60");
+  await slowPage.waitForFunction(() => window.brushclashPage.firstFrameAt !== null, null, { timeout: 60000 });
+  await cdp.send("Emulation.setCPUThrottlingRate", { rate: 4 });
+  await slowPage.waitForFunction(() => window.brushclash.frameStats().frames >= 120, null, { timeout: 300000 });
+  const windows = [];
+  let last = await slowPage.evaluate(() => window.brushclash.frameStats());
+  while (windows.length < Math.max(1, Math.floor(frames / 30))) {
+    await slowPage.waitForFunction((n) => window.brushclash.frameStats().frames >= n, last.frames + 30, { timeout: 300000 });
+    const now = await slowPage.evaluate(() => window.brushclash.frameStats());
+    windows.push(((now.busy - last.busy) / (now.frames - last.frames)) * 1000);
+    last = now;
+  }
+  windows.sort((a, b) => a - b);
+  await slowContext.close();
+
   const code = gzipped("game.wasm"), data = gzipped("game.data"), js = gzipped("game.js"), page_ = gzipped("index.html");
   console.log(`download (gzip -9): game.wasm ${kib(code)}, game.data ${kib(data)}, game.js ${kib(js)}, ` +
     `index.html ${kib(page_)}; wasm + data ${kib(code + data)}, all ${kib(code + data + js + page_)}`);
@@ -99,6 +121,9 @@ try {
     `(display refresh and the game's 60 Hz cap included), ${webBusyMs.toFixed(1)} ms of it in the game's step and draw calls`);
   console.log(`  the same page with its sound on (${sound.output}, ${sound.sampleRate} Hz, ${sound.fed} frames fed): ` +
     `${soundBusyMs.toFixed(2)} ms a frame in the game's step, draw calls and sound, against ${webBusyMs.toFixed(2)} ms without`);
+  console.log(`  a low-end phone, 195 × 422 at 1x, CPU slowed 4×, ${windows.length * 30} frames: the game's step and draw ` +
+    `calls ${windows[Math.floor(windows.length / 2)].toFixed(1)} ms a frame (median of 30-frame windows; ` +
+    `fastest ${windows[0].toFixed(1)}, slowest ${windows[windows.length - 1].toFixed(1)})`);
 } finally {
   await run.stop();
 }
