@@ -186,6 +186,7 @@ void PlayHost::OnControl(Overlay::Control control) {
     case Overlay::Control::PanelSettings: OpenSettings(); break;
     case Overlay::Control::Done: CloseSettings(); break;
     case Overlay::Control::SoundRow: ToggleSound(); break;
+    case Overlay::Control::VibrationSwitch:
     case Overlay::Control::VibrationRow:
       if (vibration_.toggle) vibration_.toggle();
       break;
