@@ -158,6 +158,8 @@ class PlayHost {
 
  private:
   bool scripted() const;
+  // A match is played or plays out its end: not the start screen, no result screen yet.
+  bool MatchRuns() const;
   void TakeEvents();
   void OnEvent(const WindowEvent& event);
   void OnPointer(const PointerEvent& event);
