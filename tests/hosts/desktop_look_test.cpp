@@ -1,10 +1,12 @@
 // What a player sees in the window, read back from screenshots of real matches: who is who
 // (rivals' bodies in their colours, the player's ring while it hides in its paint), bars whose
 // fill follows the shares, an arena that fills the screen, and the start and knock-out screens
-// saying what they must.
+// saying what they must; on a window wider than the game frame, nothing of the arena beside it.
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -12,8 +14,11 @@
 #include "hosts/desktop_window_fixture.h"
 #include "hosts/play/play_host.h"
 #include "look/gl_renderer.h"
+#include "look/view_frame.h"
+#include "match/game_manager.h"
 #include "platform/core/object.h"
 #include "platform/core/trace.h"
+#include "platform/fx/particle_system.h"
 #include "platform/paint/paint_decal.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/image.h"
@@ -143,6 +148,129 @@ TEST_F(DesktopWindowTest, EveryFiveSecondsOfAMatchTheArenaAndItsSurroundFillTheS
       EXPECT_LT(share, 0.02) << "at " << shot * 5 << " s the screen shows " << share * 100 << "% background";
     }
   }
+}
+
+// A 16:9 window: the game frame's 9:16 stands in its middle, the backdrop on both sides.
+class WideWindowTest : public DesktopWindowTest {
+ protected:
+  static constexpr int kWidth = 1280, kHeight = 720;
+
+  // A host on level 1 in the wide window, the motion as chosen, the window's own pointer
+  // steering; nullptr as Open() gives it.
+  std::unique_ptr<hosts::DesktopHost> OpenWide(bool reducedMotion) {
+    std::ofstream(data_.path() / "settings.json", std::ios::trunc)
+        << R"({"level": 1, "reducedMotion": ")" << (reducedMotion ? "on" : "off") << "\"}";
+    hosts::DesktopOptions o;
+    o.session = testing_support::MatchOptions(data_);
+    o.screenshotFile = ShotPath();
+    o.windowWidth = kWidth;
+    o.windowHeight = kHeight;
+    auto host = std::make_unique<hosts::DesktopHost>(std::move(o));
+    if (!host->OpenWindow(&problem_)) return nullptr;
+    host->Start();
+    return host;
+  }
+
+  // A click in the middle starts the match; a few frames of play follow.
+  static void StartPlay(hosts::DesktopHost& host) {
+    host.PlayFrame(kFrame);
+    PushMouse(SDL_MOUSEBUTTONDOWN, kWidth / 2, kHeight / 2);
+    PushMouse(SDL_MOUSEBUTTONUP, kWidth / 2, kHeight / 2);
+    for (int i = 0; i < 10; ++i) host.PlayFrame(kFrame);
+  }
+
+  static presentation::ViewFrame FrameOf(hosts::DesktopHost& host) {
+    return presentation::ViewFrame(host.engine().render().mainCamera()->aspect, kWidth, kHeight);
+  }
+
+  // Pixels beside the game frame (or inside it) that differ between two shots by more than a
+  // shade.
+  static int Differing(const presentation::ViewFrame& frame, const Png& a, const Png& b, bool beside = true) {
+    int n = 0;
+    for (int y = 0; y < a.height; ++y)
+      for (int x = 0; x < a.width; ++x) {
+        if ((x >= frame.left() && x < frame.left() + frame.width()) == beside) continue;
+        const unsigned char* p = &a.rgba[(static_cast<std::size_t>(y) * a.width + x) * 4];
+        const unsigned char* q = &b.rgba[(static_cast<std::size_t>(y) * b.width + x) * 4];
+        n += std::abs(p[0] - q[0]) > 40 || std::abs(p[1] - q[1]) > 40 || std::abs(p[2] - q[2]) > 40;
+      }
+    return n;
+  }
+
+  static constexpr float kFrame = 1.0f / 60.0f;
+};
+
+TEST_F(WideWindowTest, TheWinScreensConfettiFallsOverTheGameFrameAlone) {
+  // The same won match with confetti and without (reduced motion): beside the frame the two
+  // are the same.
+  Png shots[2];
+  presentation::ViewFrame frame(9.0f / 16.0f, kWidth, kHeight);
+  for (const bool reduced : {false, true}) {
+    auto host = OpenWide(reduced);
+    if (!host) GTEST_SKIP() << "no offscreen GL ES window here: " << problem_;
+    StartPlay(*host);
+    ASSERT_EQ(game::UIManager::Instance->gameState(), game::GameState::Play);
+    game::GameManager::Instance->Win();
+    for (int i = 0; i < 150; ++i) host->PlayFrame(kFrame);
+    ASSERT_EQ(host->play().snapshot().screen, presentation::MatchSnapshot::Screen::Win);
+    EXPECT_EQ(host->play().look().confetti().empty(), reduced);
+    frame = FrameOf(*host);
+    shots[reduced ? 1 : 0] = Screenshot(*host);
+  }
+  ASSERT_GT(frame.left(), 100) << "the game frame leaves room beside it";
+  EXPECT_EQ(Differing(frame, shots[0], shots[1]), 0);
+}
+
+TEST_F(WideWindowTest, SpraysAndSplashesAtTheGameFramesEdgeStayInsideIt) {
+  auto host = OpenWide(false);
+  if (!host) GTEST_SKIP() << "no offscreen GL ES window here: " << problem_;
+  StartPlay(*host);
+  ASSERT_EQ(game::UIManager::Instance->gameState(), game::GameState::Play);
+  // A spray of large drops, standing still, where the frame's left edge cuts the arena.
+  const platform::Camera& camera = *host->engine().render().mainCamera();
+  const presentation::ViewFrame frame = FrameOf(*host);
+  const platform::Mat4 view = frame.WindowViewProjection(camera, Vec2(0.0f));
+  const Vec3 right = camera.object().transform().Rotation() * platform::kWorldRight;
+  const Vec3 middle = host->play().snapshot().player()->feet + Vec3(0.0f, 1.0f, 0.0f);
+  const auto windowX = [&](float along) {
+    const glm::vec4 clip = view * glm::vec4(middle + right * along, 1.0f);
+    return (clip.x / clip.w + 1.0f) * 0.5f * static_cast<float>(kWidth);
+  };
+  float near = 0.0f, far = -100.0f;
+  for (int i = 0; i < 40; ++i) {
+    const float mid = (near + far) * 0.5f;
+    (windowX(mid) > static_cast<float>(frame.left()) ? near : far) = mid;
+  }
+  platform::ParticleSettings spray;
+  spray.emissionRate = 0.0f;
+  spray.burstCount = 30;
+  spray.lifetime = 60.0f;
+  spray.startSpeed = 0.0f;
+  spray.gravity = 0.0f;
+  spray.startSize = 2.0f;
+  spray.playOnAwake = true;
+  spray.loop = false;
+  spray.color = {1.0f, 0.0f, 1.0f, 1.0f};
+  platform::Object& edge = host->engine().CreateObject("spray at the frame's edge");
+  edge.transform().SetPosition(middle + right * near);
+  auto& system = edge.AddComponent<platform::ParticleSystem>(spray);
+  host->PlayFrame(kFrame);
+  host->PlayFrame(kFrame);
+  ASSERT_FALSE(system.particles().empty());
+  // Held still on the pause panel: drawn with the spray, then without it.
+  SDL_Event escape{};
+  escape.type = SDL_KEYDOWN;
+  escape.key.keysym.sym = SDLK_ESCAPE;
+  SDL_PushEvent(&escape);
+  host->PlayFrame(kFrame);
+  ASSERT_TRUE(host->play().paused());
+  host->Redraw();
+  const Png with = Screenshot(*host);
+  system.SetEnabled(false);
+  host->Redraw();
+  const Png without = Screenshot(*host);
+  ASSERT_GT(Differing(frame, with, without, false), 0) << "the spray shows in the frame";
+  EXPECT_EQ(Differing(frame, with, without), 0);
 }
 
 TEST_F(DesktopWindowTest, TheStartScreenMovesItsDragHintAndTurnsItsTips) {
