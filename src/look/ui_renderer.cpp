@@ -639,11 +639,10 @@ void UiRenderer::Draw(platform::Engine& engine, const UiCanvas& canvas, const Ma
   if (snapshot.resultPanel)
     d.AddRect(Vec2(0), Vec2(static_cast<float>(canvas.screenWidth()), static_cast<float>(canvas.screenHeight())),
               Vec4(0, 0, 0, kDim));
+  // Over the dimmed match, under every widget: the HUD's texts stay readable through it.
+  d.AddConfetti();
   UiCanvas::VisitActive(engine, [&](const platform::Object& o) {
-    if (&o == snapshot.resultPanel) {
-      d.AddResultPanel();
-      d.AddConfetti();  // behind the board and the buttons, in front of the match
-    }
+    if (&o == snapshot.resultPanel) d.AddResultPanel();
     if (const auto* image = o.GetComponent<platform::Image>(); image && image->enabled()) d.AddImage(*image);
     if (const auto* text = o.GetComponent<platform::Text>(); text && text->enabled()) d.AddText(*text);
   });

@@ -22,6 +22,7 @@
 #include "platform/paint/paint_decal.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/image.h"
+#include "platform/ui/text.h"
 #include "player/player.h"
 #include "rivals/enemy.h"
 #include "scene/content.h"
@@ -157,14 +158,14 @@ class WideWindowTest : public DesktopWindowTest {
 
   // A host on level 1 in the wide window, the motion as chosen, the window's own pointer
   // steering; nullptr as Open() gives it.
-  std::unique_ptr<hosts::DesktopHost> OpenWide(bool reducedMotion) {
+  std::unique_ptr<hosts::DesktopHost> OpenWide(bool reducedMotion, int width = kWidth, int height = kHeight) {
     std::ofstream(data_.path() / "settings.json", std::ios::trunc)
         << R"({"level": 1, "reducedMotion": ")" << (reducedMotion ? "on" : "off") << "\"}";
     hosts::DesktopOptions o;
     o.session = testing_support::MatchOptions(data_);
     o.screenshotFile = ShotPath();
-    o.windowWidth = kWidth;
-    o.windowHeight = kHeight;
+    o.windowWidth = width;
+    o.windowHeight = height;
     auto host = std::make_unique<hosts::DesktopHost>(std::move(o));
     if (!host->OpenWindow(&problem_)) return nullptr;
     host->Start();
@@ -172,10 +173,10 @@ class WideWindowTest : public DesktopWindowTest {
   }
 
   // A click in the middle starts the match; a few frames of play follow.
-  static void StartPlay(hosts::DesktopHost& host) {
+  static void StartPlay(hosts::DesktopHost& host, int width = kWidth, int height = kHeight) {
     host.PlayFrame(kFrame);
-    PushMouse(SDL_MOUSEBUTTONDOWN, kWidth / 2, kHeight / 2);
-    PushMouse(SDL_MOUSEBUTTONUP, kWidth / 2, kHeight / 2);
+    PushMouse(SDL_MOUSEBUTTONDOWN, width / 2, height / 2);
+    PushMouse(SDL_MOUSEBUTTONUP, width / 2, height / 2);
     for (int i = 0; i < 10; ++i) host.PlayFrame(kFrame);
   }
 
@@ -219,6 +220,65 @@ TEST_F(WideWindowTest, TheWinScreensConfettiFallsOverTheGameFrameAlone) {
   }
   ASSERT_GT(frame.left(), 100) << "the game frame leaves room beside it";
   EXPECT_EQ(Differing(frame, shots[0], shots[1]), 0);
+}
+
+// Where the letters of every text the window shows lie [pixels, y up]: its widest line's
+// advance wide, its lines tall.
+std::vector<presentation::PixelRect> TextBoxes(hosts::DesktopHost& host) {
+  std::vector<presentation::PixelRect> boxes;
+  const presentation::UiCanvas& canvas = host.play().canvas();
+  presentation::UiCanvas::VisitActive(host.engine(), [&](const platform::Object& o) {
+    const auto* text = o.GetComponent<platform::Text>();
+    if (!text || !text->enabled() || text->text().empty()) return;
+    const presentation::TextPlace* place = canvas.PlaceOf(*text);
+    if (!place) return;
+    float width = host.play().fontMetrics().WidthPerEm(text->text()) * place->size;
+    for (const std::string& line : place->lines)
+      width = std::max(width, host.play().fontMetrics().WidthPerEm(line) * place->size);
+    const float lines = static_cast<float>(std::max<std::size_t>(place->lines.size(), 1));
+    const float height = place->size * 1.2f * lines;
+    const float left = place->centred ? place->anchor.x - width * 0.5f : place->anchor.x;
+    boxes.push_back({left, place->anchor.y - height * 0.5f, width, height});
+  });
+  return boxes;
+}
+
+TEST_F(WideWindowTest, TheWinScreensTextsReadOverItsConfetti) {
+  // The same won match with confetti and without (reduced motion), in the desktop's own
+  // window, shot after shot as the confetti falls past the level's text and the board: every
+  // letter's white is the same in both.
+  constexpr int kPortraitWidth = 540, kPortraitHeight = 960;
+  std::vector<Png> shots[2];
+  std::vector<presentation::PixelRect> boxes;
+  for (const bool reduced : {false, true}) {
+    auto host = OpenWide(reduced, kPortraitWidth, kPortraitHeight);
+    if (!host) GTEST_SKIP() << "no offscreen GL ES window here: " << problem_;
+    StartPlay(*host, kPortraitWidth, kPortraitHeight);
+    ASSERT_EQ(game::UIManager::Instance->gameState(), game::GameState::Play);
+    game::GameManager::Instance->Win();
+    for (int i = 0; i < 60; ++i) host->PlayFrame(kFrame);
+    for (int shot = 0; shot < 8; ++shot) {
+      for (int i = 0; i < 15; ++i) host->PlayFrame(kFrame);
+      shots[reduced ? 1 : 0].push_back(Screenshot(*host));
+    }
+    ASSERT_NE(host->play().snapshot().resultPanel, nullptr);
+    boxes = TextBoxes(*host);
+  }
+  ASSERT_FALSE(boxes.empty());
+  int letters = 0, covered = 0;
+  for (std::size_t k = 0; k < shots[0].size(); ++k) {
+    const Png &withConfetti = shots[0][k], &without = shots[1][k];
+    for (const presentation::PixelRect& box : boxes)
+      for (int y = std::max(0, without.height - 1 - static_cast<int>(box.bottom + box.height));
+           y <= std::min(without.height - 1, without.height - 1 - static_cast<int>(box.bottom)); ++y)
+        for (int x = std::max(0, static_cast<int>(box.left)); x <= std::min(without.width - 1, static_cast<int>(box.left + box.width)); ++x) {
+          if (!without.Near(x, y, kWhite, 20)) continue;
+          ++letters;
+          covered += !withConfetti.Near(x, y, kWhite, 40);
+        }
+  }
+  ASSERT_GT(letters, 1000) << "the texts' letters are found";
+  EXPECT_EQ(covered, 0) << "of " << letters << " letters' pixels, some lie under confetti";
 }
 
 TEST_F(WideWindowTest, SpraysAndSplashesAtTheGameFramesEdgeStayInsideIt) {
