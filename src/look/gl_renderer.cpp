@@ -623,7 +623,12 @@ void GlRenderer::Draw(platform::Engine& engine, const MatchSnapshot& snapshot, c
     // The sky's colour fills the window; the scene goes where the view frame puts it.
     const ViewFrame frame(camera->aspect, width, height);
     glViewport(frame.left(), frame.bottom(), frame.width(), frame.height());
+    // The viewport bounds the triangles; the scissor also the points (sprays, splashes), which
+    // reach past it by their size.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(frame.left(), frame.bottom(), frame.width(), frame.height());
     DrawFrom(*camera, engine, snapshot, look, frame.width(), frame.height(), debugLines);
+    glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, width, height);
   }
   if (multisampled) impl_->ResolveTarget(width, height);

@@ -55,6 +55,8 @@ PixelRect Inside(PixelRect r, const PixelRect& area) {
 bool Overlay::Shown(Control control, const OverlayState& state) {
   switch (control) {
     case Control::Sound: return true;
+    // The settings screen has its own vibration row.
+    case Control::VibrationSwitch: return state.vibration && !state.settingsOpen;
     case Control::Pause: return state.playing && !state.paused;
     case Control::Resume:
     case Control::Quit:
@@ -88,6 +90,11 @@ PixelRect Overlay::PersonRectOf(Control control, const UiCanvas& canvas) {
 }
 
 PixelRect Overlay::RectOf(Control control, const UiCanvas& canvas) {
+  if (control == Control::VibrationSwitch) {
+    // Beside the sound button, toward the middle of the screen, a fifth of its width apart.
+    const PixelRect sound = RectOf(Control::Sound, canvas);
+    return {sound.left - sound.width * 1.2f, sound.bottom, sound.width, sound.height};
+  }
   if (SettingsScreen::Has(control)) return Inside(SettingsScreen::RectOf(control, canvas), canvas.safeArea());
   if (canvas.forPerson()) return PersonRectOf(control, canvas);
   const Place p = PlaceOf(control);

@@ -32,6 +32,9 @@ class Overlay {
  public:
   enum class Control {
     None, Sound, Pause, Resume, Quit,
+    // The page's vibration switch beside the sound button: placed here, drawn and pressed by
+    // the page.
+    VibrationSwitch,
     // The settings screen: opened from the start screen's corner or the pause panel; its rows.
     Settings, PanelSettings, SoundRow, VibrationRow, ColorsRow, MotionRow, TextRow, Done
   };

@@ -118,8 +118,8 @@ bool Overlaps(float aMin, float aMax, float bMin, float bMax) { return aMin < bM
 
 class Arrangement {
  public:
-  Arrangement(const FontMetrics& font, const UiCanvas& canvas)
-      : font_(font), canvas_(canvas), safe_(canvas.safeArea()), point_(canvas.point()), s_(canvas.scale()),
+  Arrangement(const FontMetrics& font, const UiCanvas& canvas, bool vibrationSwitch)
+      : font_(font), canvas_(canvas), vibrationSwitch_(vibrationSwitch), safe_(canvas.safeArea()), point_(canvas.point()), s_(canvas.scale()),
         cardPad_(canvas.forPerson() ? std::min(kCardPad * s_, kMostCardPad * point_) : kCardPad * s_) {}
 
   void Gather(const platform::Engine& engine, const MatchSnapshot& snapshot, const LayoutTexts& texts);
@@ -143,6 +143,7 @@ class Arrangement {
 
   const FontMetrics& font_;
   const UiCanvas& canvas_;
+  bool vibrationSwitch_;
   PixelRect safe_;
   float point_, s_;
   float cardPad_;
@@ -372,9 +373,11 @@ std::vector<Row> Arrangement::Rows() {
 float Arrangement::PlaceRows(std::vector<Row>& rows, std::size_t first, std::size_t last, float top, float gapShare) const {
   const float margin = kMargin * point_;
   std::vector<PixelRect> corners;
-  if (canvas_.forPerson())
+  if (canvas_.forPerson()) {
     for (const Overlay::Control c : {Overlay::Control::Pause, Overlay::Control::Sound})
       corners.push_back(Overlay::RectOf(c, canvas_));
+    if (vibrationSwitch_) corners.push_back(Overlay::RectOf(Overlay::Control::VibrationSwitch, canvas_));
+  }
   float cursor = top;
   for (std::size_t i = first; i < last; ++i) {
     Row& row = rows[i];
@@ -541,7 +544,7 @@ Places Arrangement::Result(int sceneLoad) const {
 
 void ScreenLayout::Arrange(const platform::Engine& engine, const MatchSnapshot& snapshot, const LayoutTexts& texts,
                            UiCanvas& canvas) const {
-  Arrangement a(font_, canvas);
+  Arrangement a(font_, canvas, vibrationSwitch_);
   a.Gather(engine, snapshot, texts);
   a.Size();
   a.Flow();

@@ -41,6 +41,10 @@ class ScreenLayout {
   /// Measures texts with `font`, which must outlive the layout.
   explicit ScreenLayout(const FontMetrics& font) : font_(font) {}
 
+  /// The page shows its vibration switch beside the sound button: the rows keep clear of it
+  /// as of the corner buttons.
+  void SetVibrationSwitch(bool shown) { vibrationSwitch_ = shown; }
+
   /// Places every active widget of `engine`'s scene, and the window's own texts of this frame
   /// (`snapshot`), on `canvas`'s screen, and hands the canvas the places.
   void Arrange(const platform::Engine& engine, const MatchSnapshot& snapshot, const LayoutTexts& texts,
@@ -48,6 +52,7 @@ class ScreenLayout {
 
  private:
   const FontMetrics& font_;
+  bool vibrationSwitch_ = false;
 };
 
 }  // namespace presentation

@@ -186,7 +186,8 @@ struct UiRenderer::Impl {
   void AddControl(Overlay::Control control, const std::string& label, Vec4 face);
   void AddSettingsScreen(const OverlayState& overlay);
   void AddGear(Vec2 centre, float radius);
-  void Flush();
+  // Draws what was added since the last flush, inside `clip` where there is one.
+  void Flush(const PixelRect* clip = nullptr);
 };
 
 UiRenderer::Impl::Impl(const std::string& fontPath) : glyphs(fontPath) {
@@ -480,15 +481,22 @@ void UiRenderer::Impl::AddKnockOutCause() {
 }
 
 void UiRenderer::Impl::AddConfetti() {
-  const float w = static_cast<float>(canvas->screenWidth()), h = static_cast<float>(canvas->screenHeight());
+  if (look->confetti().empty()) return;
+  // Confetti falls over the game frame alone, never in the surround beside it: what was added
+  // before goes first, then the flakes inside the frame.
+  Flush();
+  const PixelRect area = hasView ? frame
+                                 : PixelRect{0.0f, 0.0f, static_cast<float>(canvas->screenWidth()),
+                                             static_cast<float>(canvas->screenHeight())};
   for (const MatchLook::Flake& f : look->confetti()) {
-    const Vec2 at = f.position * Vec2(w, h);
-    const float size = f.size * h;
+    const Vec2 at = Vec2(area.left, area.bottom) + f.position * Vec2(area.width, area.height);
+    const float size = f.size * area.height;
     // A flake turns as it flutters: its width shrinks and grows.
     const Vec2 u = Vec2(std::cos(f.angle), std::sin(f.angle)) * size;
     const Vec2 v = Vec2(-u.y, u.x) * (0.55f * std::abs(std::cos(f.angle * 1.7f)) + 0.15f);
     AddQuad({at - u - v, at + u - v, at + u + v, at - u + v}, ToVec4(f.color));
   }
+  Flush(&area);
 }
 
 void UiRenderer::Impl::AddControl(Overlay::Control control, const std::string& label, Vec4 face) {
@@ -576,9 +584,14 @@ void UiRenderer::Impl::AddSettingsScreen(const OverlayState& overlay) {
   AddControl(Overlay::Control::Done, SettingsScreen::kDone, Vec4(0.2f, 0.75f, 0.4f, 1.0f));
 }
 
-void UiRenderer::Impl::Flush() {
+void UiRenderer::Impl::Flush(const PixelRect* clip) {
   if (vertices.empty()) return;
   glViewport(0, 0, canvas->screenWidth(), canvas->screenHeight());
+  if (clip) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(static_cast<GLint>(clip->left), static_cast<GLint>(clip->bottom), static_cast<GLsizei>(clip->width),
+              static_cast<GLsizei>(clip->height));
+  }
   glDisable(GL_DEPTH_TEST);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -594,7 +607,9 @@ void UiRenderer::Impl::Flush() {
                GL_STREAM_DRAW);
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
   glBindVertexArray(0);
+  glDisable(GL_SCISSOR_TEST);
   glEnable(GL_DEPTH_TEST);
+  vertices.clear();
 }
 
 UiRenderer::UiRenderer(const std::string& fontPath) : impl_(std::make_unique<Impl>(fontPath)) {}
@@ -624,11 +639,10 @@ void UiRenderer::Draw(platform::Engine& engine, const UiCanvas& canvas, const Ma
   if (snapshot.resultPanel)
     d.AddRect(Vec2(0), Vec2(static_cast<float>(canvas.screenWidth()), static_cast<float>(canvas.screenHeight())),
               Vec4(0, 0, 0, kDim));
+  // Over the dimmed match, under every widget: the HUD's texts stay readable through it.
+  d.AddConfetti();
   UiCanvas::VisitActive(engine, [&](const platform::Object& o) {
-    if (&o == snapshot.resultPanel) {
-      d.AddResultPanel();
-      d.AddConfetti();  // behind the board and the buttons, in front of the match
-    }
+    if (&o == snapshot.resultPanel) d.AddResultPanel();
     if (const auto* image = o.GetComponent<platform::Image>(); image && image->enabled()) d.AddImage(*image);
     if (const auto* text = o.GetComponent<platform::Text>(); text && text->enabled()) d.AddText(*text);
   });

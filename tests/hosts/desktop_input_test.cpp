@@ -1,6 +1,6 @@
 // What a hand on the window does: the mouse or a finger is the game's pointer, taps press the
-// result screens' controls, Escape and the pause button open the pause panel (Resume, Quit),
-// the sound button and M switch the sound.
+// result screens' controls, Escape and the pause button open the pause panel (Resume, Quit)
+// during play and only then, the sound button and M switch the sound.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 
 #include "hosts/desktop_window_fixture.h"
 #include "hosts/play/play_host.h"
+#include "look/match_snapshot.h"
 #include "look/overlay.h"
 #include "look/ui_canvas.h"
 #include "match/game_manager.h"
@@ -203,6 +204,40 @@ TEST_F(DesktopWindowTest, EscapeOpensThePausePanelWhereTheMatchWaitsUntilResumeO
     EXPECT_TRUE(host->play().paused());
     TapControl(hand, *host, presentation::Overlay::Control::Quit);
     EXPECT_TRUE(host->quitAsked());
+  }
+}
+
+TEST_F(DesktopWindowTest, EscapePausesOnlyDuringPlayAndDoesNothingOnTheOtherScreens) {
+  using Screen = presentation::MatchSnapshot::Screen;
+  struct Case {
+    Screen screen;
+    const char* name;
+    void (*end)();  // how the match played ends, or nullptr to stay on the start screen
+  };
+  const Case cases[] = {
+      {Screen::Start, "the start screen", nullptr},
+      {Screen::Win, "the win screen", [] { game::GameManager::Instance->Win(); }},
+      {Screen::Lose, "the lose screen", [] { game::GameManager::Instance->Lose(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto host = Open(std::nullopt);
+    if (!host) GTEST_SKIP() << "no offscreen GL ES window here: " << problem_;
+    host->PlayFrame(kFrame);
+    if (c.end) {
+      kHands[0].down(270, 500);
+      kHands[0].up(270, 500);
+      for (int i = 0; i < 10; ++i) host->PlayFrame(kFrame);
+      ASSERT_EQ(game::UIManager::Instance->gameState(), game::GameState::Play);
+      c.end();
+      for (int i = 0; i < 120; ++i) host->PlayFrame(kFrame);
+    }
+    ASSERT_EQ(host->play().snapshot().screen, c.screen);
+    ASSERT_EQ(host->play().snapshot().resultPanel != nullptr, c.end != nullptr) << "the result screen shows";
+    PushKey(SDLK_ESCAPE);
+    host->PlayFrame(kFrame);
+    EXPECT_FALSE(host->play().paused()) << "no pause panel where no match is played";
+    EXPECT_FALSE(presentation::Overlay::Shown(presentation::Overlay::Control::Resume, host->play().overlay()));
   }
 }
 

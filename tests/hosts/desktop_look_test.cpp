@@ -1,10 +1,12 @@
 // What a player sees in the window, read back from screenshots of real matches: who is who
 // (rivals' bodies in their colours, the player's ring while it hides in its paint), bars whose
 // fill follows the shares, an arena that fills the screen, and the start and knock-out screens
-// saying what they must.
+// saying what they must; on a window wider than the game frame, nothing of the arena beside it.
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -12,11 +14,15 @@
 #include "hosts/desktop_window_fixture.h"
 #include "hosts/play/play_host.h"
 #include "look/gl_renderer.h"
+#include "look/view_frame.h"
+#include "match/game_manager.h"
 #include "platform/core/object.h"
 #include "platform/core/trace.h"
+#include "platform/fx/particle_system.h"
 #include "platform/paint/paint_decal.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/image.h"
+#include "platform/ui/text.h"
 #include "player/player.h"
 #include "rivals/enemy.h"
 #include "scene/content.h"
@@ -143,6 +149,188 @@ TEST_F(DesktopWindowTest, EveryFiveSecondsOfAMatchTheArenaAndItsSurroundFillTheS
       EXPECT_LT(share, 0.02) << "at " << shot * 5 << " s the screen shows " << share * 100 << "% background";
     }
   }
+}
+
+// A 16:9 window: the game frame's 9:16 stands in its middle, the backdrop on both sides.
+class WideWindowTest : public DesktopWindowTest {
+ protected:
+  static constexpr int kWidth = 1280, kHeight = 720;
+
+  // A host on level 1 in the wide window, the motion as chosen, the window's own pointer
+  // steering; nullptr as Open() gives it.
+  std::unique_ptr<hosts::DesktopHost> OpenWide(bool reducedMotion, int width = kWidth, int height = kHeight) {
+    std::ofstream(data_.path() / "settings.json", std::ios::trunc)
+        << R"({"level": 1, "reducedMotion": ")" << (reducedMotion ? "on" : "off") << "\"}";
+    hosts::DesktopOptions o;
+    o.session = testing_support::MatchOptions(data_);
+    o.screenshotFile = ShotPath();
+    o.windowWidth = width;
+    o.windowHeight = height;
+    auto host = std::make_unique<hosts::DesktopHost>(std::move(o));
+    if (!host->OpenWindow(&problem_)) return nullptr;
+    host->Start();
+    return host;
+  }
+
+  // A click in the middle starts the match; a few frames of play follow.
+  static void StartPlay(hosts::DesktopHost& host, int width = kWidth, int height = kHeight) {
+    host.PlayFrame(kFrame);
+    PushMouse(SDL_MOUSEBUTTONDOWN, width / 2, height / 2);
+    PushMouse(SDL_MOUSEBUTTONUP, width / 2, height / 2);
+    for (int i = 0; i < 10; ++i) host.PlayFrame(kFrame);
+  }
+
+  static presentation::ViewFrame FrameOf(hosts::DesktopHost& host) {
+    return presentation::ViewFrame(host.engine().render().mainCamera()->aspect, kWidth, kHeight);
+  }
+
+  // Pixels beside the game frame (or inside it) that differ between two shots by more than a
+  // shade.
+  static int Differing(const presentation::ViewFrame& frame, const Png& a, const Png& b, bool beside = true) {
+    int n = 0;
+    for (int y = 0; y < a.height; ++y)
+      for (int x = 0; x < a.width; ++x) {
+        if ((x >= frame.left() && x < frame.left() + frame.width()) == beside) continue;
+        const unsigned char* p = &a.rgba[(static_cast<std::size_t>(y) * a.width + x) * 4];
+        const unsigned char* q = &b.rgba[(static_cast<std::size_t>(y) * b.width + x) * 4];
+        n += std::abs(p[0] - q[0]) > 40 || std::abs(p[1] - q[1]) > 40 || std::abs(p[2] - q[2]) > 40;
+      }
+    return n;
+  }
+
+  static constexpr float kFrame = 1.0f / 60.0f;
+};
+
+TEST_F(WideWindowTest, TheWinScreensConfettiFallsOverTheGameFrameAlone) {
+  // The same won match with confetti and without (reduced motion): beside the frame the two
+  // are the same.
+  Png shots[2];
+  presentation::ViewFrame frame(9.0f / 16.0f, kWidth, kHeight);
+  for (const bool reduced : {false, true}) {
+    auto host = OpenWide(reduced);
+    if (!host) GTEST_SKIP() << "no offscreen GL ES window here: " << problem_;
+    StartPlay(*host);
+    ASSERT_EQ(game::UIManager::Instance->gameState(), game::GameState::Play);
+    game::GameManager::Instance->Win();
+    for (int i = 0; i < 150; ++i) host->PlayFrame(kFrame);
+    ASSERT_EQ(host->play().snapshot().screen, presentation::MatchSnapshot::Screen::Win);
+    EXPECT_EQ(host->play().look().confetti().empty(), reduced);
+    frame = FrameOf(*host);
+    shots[reduced ? 1 : 0] = Screenshot(*host);
+  }
+  ASSERT_GT(frame.left(), 100) << "the game frame leaves room beside it";
+  EXPECT_EQ(Differing(frame, shots[0], shots[1]), 0);
+}
+
+// Where the letters of every text the window shows lie [pixels, y up]: its widest line's
+// advance wide, its lines tall.
+std::vector<presentation::PixelRect> TextBoxes(hosts::DesktopHost& host) {
+  std::vector<presentation::PixelRect> boxes;
+  const presentation::UiCanvas& canvas = host.play().canvas();
+  presentation::UiCanvas::VisitActive(host.engine(), [&](const platform::Object& o) {
+    const auto* text = o.GetComponent<platform::Text>();
+    if (!text || !text->enabled() || text->text().empty()) return;
+    const presentation::TextPlace* place = canvas.PlaceOf(*text);
+    if (!place) return;
+    float width = host.play().fontMetrics().WidthPerEm(text->text()) * place->size;
+    for (const std::string& line : place->lines)
+      width = std::max(width, host.play().fontMetrics().WidthPerEm(line) * place->size);
+    const float lines = static_cast<float>(std::max<std::size_t>(place->lines.size(), 1));
+    const float height = place->size * 1.2f * lines;
+    const float left = place->centred ? place->anchor.x - width * 0.5f : place->anchor.x;
+    boxes.push_back({left, place->anchor.y - height * 0.5f, width, height});
+  });
+  return boxes;
+}
+
+TEST_F(WideWindowTest, TheWinScreensTextsReadOverItsConfetti) {
+  // The same won match with confetti and without (reduced motion), in the desktop's own
+  // window, shot after shot as the confetti falls past the level's text and the board: every
+  // letter's white is the same in both.
+  constexpr int kPortraitWidth = 540, kPortraitHeight = 960;
+  std::vector<Png> shots[2];
+  std::vector<presentation::PixelRect> boxes;
+  for (const bool reduced : {false, true}) {
+    auto host = OpenWide(reduced, kPortraitWidth, kPortraitHeight);
+    if (!host) GTEST_SKIP() << "no offscreen GL ES window here: " << problem_;
+    StartPlay(*host, kPortraitWidth, kPortraitHeight);
+    ASSERT_EQ(game::UIManager::Instance->gameState(), game::GameState::Play);
+    game::GameManager::Instance->Win();
+    for (int i = 0; i < 60; ++i) host->PlayFrame(kFrame);
+    for (int shot = 0; shot < 8; ++shot) {
+      for (int i = 0; i < 15; ++i) host->PlayFrame(kFrame);
+      shots[reduced ? 1 : 0].push_back(Screenshot(*host));
+    }
+    ASSERT_NE(host->play().snapshot().resultPanel, nullptr);
+    boxes = TextBoxes(*host);
+  }
+  ASSERT_FALSE(boxes.empty());
+  int letters = 0, covered = 0;
+  for (std::size_t k = 0; k < shots[0].size(); ++k) {
+    const Png &withConfetti = shots[0][k], &without = shots[1][k];
+    for (const presentation::PixelRect& box : boxes)
+      for (int y = std::max(0, without.height - 1 - static_cast<int>(box.bottom + box.height));
+           y <= std::min(without.height - 1, without.height - 1 - static_cast<int>(box.bottom)); ++y)
+        for (int x = std::max(0, static_cast<int>(box.left)); x <= std::min(without.width - 1, static_cast<int>(box.left + box.width)); ++x) {
+          if (!without.Near(x, y, kWhite, 20)) continue;
+          ++letters;
+          covered += !withConfetti.Near(x, y, kWhite, 40);
+        }
+  }
+  ASSERT_GT(letters, 1000) << "the texts' letters are found";
+  EXPECT_EQ(covered, 0) << "of " << letters << " letters' pixels, some lie under confetti";
+}
+
+TEST_F(WideWindowTest, SpraysAndSplashesAtTheGameFramesEdgeStayInsideIt) {
+  auto host = OpenWide(false);
+  if (!host) GTEST_SKIP() << "no offscreen GL ES window here: " << problem_;
+  StartPlay(*host);
+  ASSERT_EQ(game::UIManager::Instance->gameState(), game::GameState::Play);
+  // A spray of large drops, standing still, where the frame's left edge cuts the arena.
+  const platform::Camera& camera = *host->engine().render().mainCamera();
+  const presentation::ViewFrame frame = FrameOf(*host);
+  const platform::Mat4 view = frame.WindowViewProjection(camera, Vec2(0.0f));
+  const Vec3 right = camera.object().transform().Rotation() * platform::kWorldRight;
+  const Vec3 middle = host->play().snapshot().player()->feet + Vec3(0.0f, 1.0f, 0.0f);
+  const auto windowX = [&](float along) {
+    const glm::vec4 clip = view * glm::vec4(middle + right * along, 1.0f);
+    return (clip.x / clip.w + 1.0f) * 0.5f * static_cast<float>(kWidth);
+  };
+  float near = 0.0f, far = -100.0f;
+  for (int i = 0; i < 40; ++i) {
+    const float mid = (near + far) * 0.5f;
+    (windowX(mid) > static_cast<float>(frame.left()) ? near : far) = mid;
+  }
+  platform::ParticleSettings spray;
+  spray.emissionRate = 0.0f;
+  spray.burstCount = 30;
+  spray.lifetime = 60.0f;
+  spray.startSpeed = 0.0f;
+  spray.gravity = 0.0f;
+  spray.startSize = 2.0f;
+  spray.playOnAwake = true;
+  spray.loop = false;
+  spray.color = {1.0f, 0.0f, 1.0f, 1.0f};
+  platform::Object& edge = host->engine().CreateObject("spray at the frame's edge");
+  edge.transform().SetPosition(middle + right * near);
+  auto& system = edge.AddComponent<platform::ParticleSystem>(spray);
+  host->PlayFrame(kFrame);
+  host->PlayFrame(kFrame);
+  ASSERT_FALSE(system.particles().empty());
+  // Held still on the pause panel: drawn with the spray, then without it.
+  SDL_Event escape{};
+  escape.type = SDL_KEYDOWN;
+  escape.key.keysym.sym = SDLK_ESCAPE;
+  SDL_PushEvent(&escape);
+  host->PlayFrame(kFrame);
+  ASSERT_TRUE(host->play().paused());
+  host->Redraw();
+  const Png with = Screenshot(*host);
+  system.SetEnabled(false);
+  host->Redraw();
+  const Png without = Screenshot(*host);
+  ASSERT_GT(Differing(frame, with, without, false), 0) << "the spray shows in the frame";
+  EXPECT_EQ(Differing(frame, with, without), 0);
 }
 
 TEST_F(DesktopWindowTest, TheStartScreenMovesItsDragHintAndTurnsItsTips) {

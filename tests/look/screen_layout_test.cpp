@@ -2,9 +2,9 @@
 // portrait phones from 16:9 to 21:9, at one and three device pixels per point, held sideways,
 // and in a 16:9 desktop window, at both text sizes, at the busiest moments (play on level 12
 // with its widest shares, the full board of the win screen, the lose screen after a rival's
-// knock-out, the start screen with its tips, the pause panel): every text at least 16 points
-// (1.5 times that at the large size), every control at least 48 points, all inside the safe
-// area and none over another.
+// knock-out, the start screen with its tips, the pause panel), with and without the page's
+// vibration switch: every text at least 16 points (1.5 times that at the large size), every
+// control at least 48 points, all inside the safe area and none over another.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -139,8 +139,8 @@ class ScreenLayoutTest : public testing_support::FloorTest {
       if (o.GetComponent<platform::Button>()) controls.push_back({o.name(), r});
       else boxes.push_back({o.name(), r});
     });
-    for (const Control c : {Control::Sound, Control::Pause, Control::Settings, Control::Resume, Control::Quit,
-                            Control::PanelSettings})
+    for (const Control c : {Control::Sound, Control::VibrationSwitch, Control::Pause, Control::Settings,
+                            Control::Resume, Control::Quit, Control::PanelSettings})
       if (Overlay::Shown(c, overlay)) controls.push_back({"control " + std::to_string(static_cast<int>(c)), Overlay::RectOf(c, canvas)});
     for (const Box& c : controls) {
       EXPECT_GE(c.rect.width, UiCanvas::kLeastControl * laid.point - 0.01f) << c.name;
@@ -211,24 +211,31 @@ class ScreenLayoutTest : public testing_support::FloorTest {
         EXPECT_FALSE(Overlap(boxes[i].rect, boxes[j].rect)) << boxes[i].name << " and " << boxes[j].name;
   }
 
-  /// Every screen, both text sizes; and the large size makes every text 1.5 times as tall.
-  void ExpectEveryScreen(const OverlayState& overlay) {
-    for (const Screen& screen : kScreens) {
-      SCOPED_TRACE(screen.name);
-      Laid normal = Lay(screen, TextSize::Normal);
-      {
-        SCOPED_TRACE("normal text");
-        ExpectReadableAndPressable(normal, overlay, TextSize::Normal);
+  /// Every screen, both text sizes, with and without the page's vibration switch beside the
+  /// sound button; and the large size makes every text 1.5 times as tall.
+  template <typename Screens = decltype(kScreens)>
+  void ExpectEveryScreen(OverlayState overlay, const Screens& screens = kScreens) {
+    for (const bool vibrationSwitch : {false, true}) {
+      SCOPED_TRACE(vibrationSwitch ? "with the page's vibration switch" : "without a vibration switch");
+      overlay.vibration = vibrationSwitch;
+      layout_.SetVibrationSwitch(vibrationSwitch);
+      for (const Screen& screen : screens) {
+        SCOPED_TRACE(screen.name);
+        Laid normal = Lay(screen, TextSize::Normal);
+        {
+          SCOPED_TRACE("normal text");
+          ExpectReadableAndPressable(normal, overlay, TextSize::Normal);
+        }
+        Laid large = Lay(screen, TextSize::Large);
+        {
+          SCOPED_TRACE("large text");
+          ExpectReadableAndPressable(large, overlay, TextSize::Large);
+        }
+        const auto before = Texts(normal.canvas), after = Texts(large.canvas);
+        ASSERT_EQ(before.size(), after.size());
+        for (std::size_t k = 0; k < before.size(); ++k)
+          EXPECT_GE(after[k].second.size, before[k].second.size * UiCanvas::kLargeText - 0.01f) << before[k].first->text();
       }
-      Laid large = Lay(screen, TextSize::Large);
-      {
-        SCOPED_TRACE("large text");
-        ExpectReadableAndPressable(large, overlay, TextSize::Large);
-      }
-      const auto before = Texts(normal.canvas), after = Texts(large.canvas);
-      ASSERT_EQ(before.size(), after.size());
-      for (std::size_t k = 0; k < before.size(); ++k)
-        EXPECT_GE(after[k].second.size, before[k].second.size * UiCanvas::kLargeText - 0.01f) << before[k].first->text();
     }
   }
 
@@ -269,6 +276,16 @@ TEST_F(ScreenLayoutTest, PlayOnTheBusiestLevelReadsAndPressesOnEveryScreen) {
   StartPlaying();
   MeasureFloor(BusyFloor());
   ExpectEveryScreen(Playing());
+}
+
+// A phone 320 points wide: the level's text at the large size reaches as far as the page's
+// vibration switch, and goes below it.
+TEST_F(ScreenLayoutTest, PlayOnTheNarrowestPhoneKeepsClearOfThePagesVibrationSwitch) {
+  StoreLevel(12);
+  StartPlaying();
+  MeasureFloor(BusyFloor());
+  const Screen narrow[] = {{"320x568 phone", 320, 568, 2, 20, 0, 0, 0}};
+  ExpectEveryScreen(Playing(), narrow);
 }
 
 TEST_F(ScreenLayoutTest, TheWinBoardOfEightPaintersReadsAndPressesOnEveryScreen) {

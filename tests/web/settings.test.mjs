@@ -32,8 +32,10 @@ describe("the settings screen", () => {
     const page = await openGame(context, run.url);
     const finger = await Finger.of(page);
     assert.equal((await haptics(page)).available, true);
+    assert.ok(await page.isVisible("#haptics-switch"), "the vibration switch shows beside the sound button");
     await finger.tapButton("settingsButton");
     assert.equal((await playState(page)).settingsOpen, true);
+    await page.waitForSelector("#haptics-switch", { state: "hidden", timeout: 5000 });
     const rows = await names(page);
     for (const row of ["soundRow", "colorsRow", "motionRow", "textRow", "vibrationRow", "doneButton"])
       assert.ok(rows.includes(row), `${row} shows: ${rows}`);
@@ -44,9 +46,11 @@ describe("the settings screen", () => {
     assert.equal((await haptics(page)).on, false);
     assert.equal(await page.getAttribute("#haptics-switch", "aria-pressed"), "false", "the switch shows the same choice");
     await keepScreenshot(page, "web-settings.png");
+    assert.ok(!(await page.isVisible("#haptics-switch")), "the settings screen's own row turns the vibration");
     await finger.tapButton("doneButton");
     const state = await playState(page);
     assert.equal(state.settingsOpen, false);
+    await page.waitForSelector("#haptics-switch", { state: "visible", timeout: 5000 });
     assert.deepEqual(state.appearance, { colorMode: "distinct", reducedMotion: false, textSize: "large" });
     // Every tap was the screen's: the start screen still waits for the press that starts play.
     const trace = new PageTrace(page);
@@ -73,6 +77,7 @@ describe("the settings screen", () => {
     const held = await playState(page);
     assert.equal(held.settingsOpen, true);
     assert.ok(!(await names(page)).includes("resumeButton"), "the pause panel waits under the screen");
+    assert.ok(!(await page.isVisible("#haptics-switch")), "the vibration switch hides under the settings screen");
     await finger.tapButton("motionRow");
     await finger.tapButton("doneButton");
     const back = await playState(page);

@@ -186,6 +186,7 @@ void PlayHost::OnControl(Overlay::Control control) {
     case Overlay::Control::PanelSettings: OpenSettings(); break;
     case Overlay::Control::Done: CloseSettings(); break;
     case Overlay::Control::SoundRow: ToggleSound(); break;
+    case Overlay::Control::VibrationSwitch:
     case Overlay::Control::VibrationRow:
       if (vibration_.toggle) vibration_.toggle();
       break;
@@ -213,6 +214,13 @@ void PlayHost::OnControl(Overlay::Control control) {
   }
 }
 
+bool PlayHost::MatchRuns() const {
+  // After a knock-out the match plays out its fall a moment before the result screen shows.
+  using Screen = presentation::MatchSnapshot::Screen;
+  const Screen s = snapshot_.screen;
+  return (s == Screen::Play || s == Screen::Win || s == Screen::Lose) && !snapshot_.resultPanel;
+}
+
 bool PlayHost::scripted() const {
   return options_.session.autopilot || options_.session.input.has_value();
 }
@@ -228,11 +236,15 @@ void PlayHost::OnEvent(const WindowEvent& event) {
       quit_ = true;
       break;
     case WindowEvent::Kind::KeyDown:
-      // Escape closes the settings screen first, back to what it was opened from.
+      // Escape closes the settings screen first, back to what it was opened from; then it
+      // closes the pause panel, or opens it while a match runs, never on the start or the
+      // result screens.
       if (event.key == Key::Escape && settingsOpen_)
         CloseSettings();
-      else if (event.key == Key::Escape)
-        paused_ = !paused_;
+      else if (event.key == Key::Escape && paused_)
+        paused_ = false;
+      else if (event.key == Key::Escape && MatchRuns())
+        paused_ = true;
       if (event.key == Key::M) ToggleSound();
       break;
     case WindowEvent::Kind::Focus:

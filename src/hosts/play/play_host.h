@@ -120,8 +120,12 @@ class PlayHost {
   bool settingsOpen() const { return settingsOpen_; }
   /// How the player chose to see the game now (colours, motion, text size).
   const presentation::Appearance& appearance() const { return appearance_; }
-  /// Gives the settings screen a vibration row, on the page where the browser vibrates.
-  void SetVibrationSwitch(ExtraSwitch vibration) { vibration_ = std::move(vibration); }
+  /// Gives the settings screen a vibration row, on the page where the browser vibrates; the
+  /// HUD keeps clear of the page's switch beside the sound button.
+  void SetVibrationSwitch(ExtraSwitch vibration) {
+    vibration_ = std::move(vibration);
+    layout_.SetVibrationSwitch(static_cast<bool>(vibration_.toggle));
+  }
   /// The system's wish for less motion changed; it holds unless the player chose.
   void FollowSystemMotion(bool reduces);
   /// What the window plays: the platform part pulls the samples from here.
@@ -154,6 +158,8 @@ class PlayHost {
 
  private:
   bool scripted() const;
+  // A match is played or plays out its end: not the start screen, no result screen yet.
+  bool MatchRuns() const;
   void TakeEvents();
   void OnEvent(const WindowEvent& event);
   void OnPointer(const PointerEvent& event);

@@ -129,7 +129,8 @@ EM_BOOL OnKey(int, const EmscriptenKeyboardEvent* ev, void* userData) {
   }
   WindowEvent e;
   e.kind = WindowEvent::Kind::KeyDown;
-  // Escape opens and closes the pause panel; a page is closed by its browser, not by a key.
+  // Escape opens the pause panel during play and closes it; a page is closed by its browser,
+  // not by a key.
   e.key = key == "Escape" ? Key::Escape : key == "m" || key == "M" ? Key::M : Key::Other;
   window.Push(e);
   return key == "Escape" ? EM_TRUE : EM_FALSE;

@@ -28,7 +28,7 @@ mergeInto(LibraryManager.library, {
   },
 
   page_haptics_switch__deps: ["$HapticsSwitch"],
-  page_haptics_switch: function (left, top, width, height, on) {
+  page_haptics_switch: function (left, top, width, height, on, shown) {
     if (!HapticsSwitch.button) HapticsSwitch.make();
     const button = HapticsSwitch.button;
     const style = button.style;
@@ -39,5 +39,7 @@ mergeInto(LibraryManager.library, {
     button.setAttribute("aria-pressed", on ? "true" : "false");
     button.querySelector(".off").style.display = on ? "none" : "";
     button.style.opacity = on ? "1" : "0.7";
+    // Hidden under the settings screen, which has its own vibration row.
+    style.display = shown ? "flex" : "none";
   },
 });

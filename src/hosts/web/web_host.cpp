@@ -37,7 +37,7 @@ PlayOptions WithTrace(PlayOptions play, std::ostream* trace) {
 }
 
 // The page hides its loading bar when the first frame shows.
-extern "C" void page_haptics_switch(double left, double top, double width, double height, int on);
+extern "C" void page_haptics_switch(double left, double top, double width, double height, int on, int shown);
 
 EM_JS(void, TellPageFirstFrame, (), {
   if (Module["onFirstFrame"]) Module["onFirstFrame"]();
@@ -243,15 +243,16 @@ void WebHost::PlaceHapticsSwitch() {
   if (!Haptics::Available()) return;
   // Where taps land, in the pointer pixels the page's points are measured in.
   const UiCanvas& canvas = play_.pointerCanvas();
-  // Beside the sound button, toward the middle of the screen, a fifth of its width apart.
-  const PixelRect sound = Overlay::RectOf(Overlay::Control::Sound, canvas);
-  const platform::Vec2 topLeft = window_.ToPage({sound.left - sound.width * 1.2f, sound.bottom + sound.height});
-  const platform::Vec2 bottomRight = window_.ToPage({sound.left - sound.width * 0.2f, sound.bottom});
+  const PixelRect r = Overlay::RectOf(Overlay::Control::VibrationSwitch, canvas);
+  const platform::Vec2 topLeft = window_.ToPage({r.left, r.bottom + r.height});
+  const platform::Vec2 bottomRight = window_.ToPage({r.left + r.width, r.bottom});
   const std::array<float, 4> at{topLeft.x, topLeft.y, bottomRight.x - topLeft.x, bottomRight.y - topLeft.y};
-  if (at == hapticsSwitchAt_ && haptics_.on() == hapticsSwitchOn_) return;
+  const bool shown = Overlay::Shown(Overlay::Control::VibrationSwitch, play_.overlay());
+  if (at == hapticsSwitchAt_ && haptics_.on() == hapticsSwitchOn_ && shown == hapticsSwitchShown_) return;
   hapticsSwitchAt_ = at;
   hapticsSwitchOn_ = haptics_.on();
-  page_haptics_switch(at[0], at[1], at[2], at[3], haptics_.on() ? 1 : 0);
+  hapticsSwitchShown_ = shown;
+  page_haptics_switch(at[0], at[1], at[2], at[3], haptics_.on() ? 1 : 0, shown ? 1 : 0);
 }
 
 void WebHost::ToggleHaptics() {

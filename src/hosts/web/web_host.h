@@ -138,9 +138,10 @@ class WebHost {
   PageAnnouncer announcer_;
   // Where a key's tap went down, until it is lifted in the next frame.
   std::optional<platform::Vec2> keyTapAt_;
-  // Where the vibration switch was last put [CSS pixels], and whether it was on.
+  // Where the vibration switch was last put [CSS pixels], whether it was on, and shown.
   std::array<float, 4> hapticsSwitchAt_{};
   bool hapticsSwitchOn_ = false;
+  bool hapticsSwitchShown_ = false;
   FrameClock clock_{0.0};
   double lastRefresh_ = 0.0;
   SlowMotion slowMotion_;
