@@ -35,6 +35,15 @@ class SettingsScreen {
   static bool Shown(Overlay::Control control, const OverlayState& state);
   /// The rows shown in `state`, top to bottom (Done apart).
   static std::vector<Row> Rows(const OverlayState& state);
+
+  /// How a row at `row` draws its label and its value's pill [pixels], for a value `valueWidth`
+  /// wide at a size of one (em): the label from the left end, the pill at the right end.
+  struct RowParts {
+    platform::Vec2 labelAt;  // the label's left end, at its middle height
+    float textSize = 0.0f;   // the label's and the value's
+    PixelRect pill;
+  };
+  static RowParts PartsOf(const PixelRect& row, float valueWidth);
 };
 
 }  // namespace presentation

@@ -574,12 +574,11 @@ void UiRenderer::Impl::AddSettingsScreen(const OverlayState& overlay) {
     const PixelRect r = Overlay::RectOf(row.control, *canvas);
     const Vec2 min(r.left, r.bottom), max(r.left + r.width, r.bottom + r.height);
     AddRaised(min, max, r.height * 0.5f, face);
-    const float size = r.height * SettingsScreen::kLabelShare;
-    AddString(row.label, Vec2(min.x + r.height * 0.45f, (min.y + max.y) * 0.5f), size, false, kInk, Vec4(0));
-    const float pill = std::max(WidthOf(row.value, size) + size * 1.2f, r.height * 1.6f);
-    const Vec2 pillMin(max.x - r.height * 0.14f - pill, min.y + r.height * 0.14f), pillMax(max.x - r.height * 0.14f, max.y - r.height * 0.14f);
-    AddRounded(pillMin, pillMax, (pillMax.y - pillMin.y) * 0.5f, Vec4(0.93f, 0.94f, 0.97f, 1.0f));
-    AddString(row.value, (pillMin + pillMax) * 0.5f, size, true, kDark, Vec4(0));
+    const SettingsScreen::RowParts parts = SettingsScreen::PartsOf(r, WidthOf(row.value, 1.0f));
+    AddString(row.label, parts.labelAt, parts.textSize, false, kInk, Vec4(0));
+    const Vec2 pillMin(parts.pill.left, parts.pill.bottom), pillMax(pillMin + Vec2(parts.pill.width, parts.pill.height));
+    AddRounded(pillMin, pillMax, parts.pill.height * 0.5f, Vec4(0.93f, 0.94f, 0.97f, 1.0f));
+    AddString(row.value, (pillMin + pillMax) * 0.5f, parts.textSize, true, kDark, Vec4(0));
   }
   AddControl(Overlay::Control::Done, SettingsScreen::kDone, Vec4(0.2f, 0.75f, 0.4f, 1.0f));
 }
