@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <map>
 #include <numbers>
 #include <string>
@@ -302,7 +301,7 @@ void GlRenderer::Impl::UploadChangedRows(const platform::RenderTexture& surface)
     const int first = y;
     while (y < end && differs(y)) ++y;
     const std::size_t offset = static_cast<std::size_t>(first) * row;
-    std::memcpy(uploaded.data() + offset, now + offset, static_cast<std::size_t>(y - first) * row * sizeof(platform::Color32));
+    platform::CopyTexels(uploaded.data() + offset, now + offset, static_cast<std::size_t>(y - first) * row);
     SendRows(first, y - first, now + offset, false);
   }
 }

@@ -11,8 +11,8 @@ namespace {
 
 using platform::Color32;
 
-// Rows of every length around the sixteen- and sixty-four-byte steps, a byte off in each
-// channel of each texel in turn, from an address off the vector alignment too.
+// Rows of every length around the sixteen- and sixty-four-byte steps, from an address off the
+// vector alignment too.
 struct RowCase {
   std::string name;
   std::size_t texels;
@@ -31,6 +31,7 @@ std::vector<Color32> Row(std::size_t n) {
   return row;
 }
 
+// A byte off in each channel of each texel in turn.
 TEST_P(SameTexelsTest, AnswersAsMemcmpDoesForEveryByteThatDiffers) {
   const RowCase& c = GetParam();
   std::vector<Color32> a = Row(c.offset + c.texels), b = a;
@@ -50,6 +51,18 @@ TEST_P(SameTexelsTest, AnswersAsMemcmpDoesForEveryByteThatDiffers) {
       *byte ^= 0x80;
     }
   EXPECT_TRUE(platform::SameTexels(pa, pb, c.texels));
+}
+
+TEST_P(SameTexelsTest, CopiesEveryTexelAndNothingBesides) {
+  const RowCase& c = GetParam();
+  const std::vector<Color32> from = Row(c.offset + c.texels + 2);
+  const Color32 untouched{1, 2, 3, 4};
+  std::vector<Color32> to(c.offset + c.texels + 2, untouched);
+  platform::CopyTexels(to.data() + c.offset + 1, from.data() + c.offset, c.texels);
+  for (std::size_t i = 0; i < to.size(); ++i) {
+    const bool copied = i > c.offset && i <= c.offset + c.texels;
+    EXPECT_EQ(to[i], copied ? from[i - 1] : untouched) << "texel " << i;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

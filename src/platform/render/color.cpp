@@ -44,4 +44,15 @@ bool SameTexels(const Color32* a, const Color32* b, std::size_t count) {
   return bytes == i || std::memcmp(x + i, y + i, bytes - i) == 0;
 }
 
+void CopyTexels(Color32* to, const Color32* from, std::size_t count) {
+  auto* y = reinterpret_cast<unsigned char*>(to);
+  const auto* x = reinterpret_cast<const unsigned char*>(from);
+  const std::size_t bytes = count * sizeof(Color32);
+  std::size_t i = 0;
+#if defined(__wasm_simd128__)
+  for (; i + 16 <= bytes; i += 16) wasm_v128_store(y + i, wasm_v128_load(x + i));
+#endif
+  if (bytes > i) std::memcpy(y + i, x + i, bytes - i);
+}
+
 }  // namespace platform

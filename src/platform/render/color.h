@@ -27,4 +27,9 @@ std::uint8_t ToChannel8(float v);
 /// sixteen bytes at a time in the browser, whose C library compares byte by byte).
 bool SameTexels(const Color32* a, const Color32* b, std::size_t count);
 
+/// Copies the `count` texels at `from` to `to`, which do not overlap (std::memcpy's result,
+/// sixteen bytes at a time in the browser, whose C library calls out to JavaScript for a large
+/// copy).
+void CopyTexels(Color32* to, const Color32* from, std::size_t count);
+
 }  // namespace platform
