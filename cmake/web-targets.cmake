@@ -34,6 +34,14 @@ target_link_options(paint_classifier_tests PRIVATE ${WEB_NODE_LINK_OPTIONS})
 add_test(NAME paint_classifier_under_node
   COMMAND node --no-experimental-fetch $<TARGET_FILE:paint_classifier_tests>)
 
+# The engine's 128-bit SIMD paths against their plain references: the capsule fill's four rows
+# at once, and the comparison of rows of texels.
+add_executable(platform_lanes_tests tests/platform/capsule_rows_test.cpp tests/platform/same_texels_test.cpp)
+target_link_libraries(platform_lanes_tests PRIVATE platform gtest_main)
+target_link_options(platform_lanes_tests PRIVATE ${WEB_NODE_LINK_OPTIONS})
+add_test(NAME platform_lanes_under_node
+  COMMAND node --no-experimental-fetch $<TARGET_FILE:platform_lanes_tests>)
+
 # The golden matches (tests/support/golden_matches.h) played by the browser build: the same
 # committed hashes as the native build's, so both builds play every golden match alike.
 add_executable(golden_match_tests tests/hosts/golden_trace_test.cpp tests/support/match_fixture.cpp)

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <map>
 #include <numbers>
 #include <string>
@@ -27,6 +26,7 @@
 #include "platform/core/object.h"
 #include "platform/fx/particle_system.h"
 #include "platform/render/camera.h"
+#include "platform/render/color.h"
 #include "platform/render/debug_lines.h"
 #include "platform/render/render_texture.h"
 #include "platform/render/render_world.h"
@@ -290,7 +290,7 @@ void GlRenderer::Impl::UploadChangedRows(const platform::RenderTexture& surface)
   const std::size_t row = static_cast<std::size_t>(paintWidth);
   const platform::Color32* now = surface.pixels().data();
   auto differs = [&](int y) {
-    return std::memcmp(now + y * row, uploaded.data() + y * row, row * sizeof(platform::Color32)) != 0;
+    return !platform::SameTexels(now + y * row, uploaded.data() + y * row, row);
   };
   const int end = surface.changedRowEnd();
   for (int y = surface.changedRowBegin(); y < end;) {
@@ -301,7 +301,7 @@ void GlRenderer::Impl::UploadChangedRows(const platform::RenderTexture& surface)
     const int first = y;
     while (y < end && differs(y)) ++y;
     const std::size_t offset = static_cast<std::size_t>(first) * row;
-    std::memcpy(uploaded.data() + offset, now + offset, static_cast<std::size_t>(y - first) * row * sizeof(platform::Color32));
+    platform::CopyTexels(uploaded.data() + offset, now + offset, static_cast<std::size_t>(y - first) * row);
     SendRows(first, y - first, now + offset, false);
   }
 }

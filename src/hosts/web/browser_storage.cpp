@@ -1,9 +1,6 @@
 #include "hosts/web/browser_storage.h"
 
 #include <emscripten/emscripten.h>
-#include <sys/stat.h>
-
-#include <filesystem>
 
 namespace hosts {
 
@@ -226,6 +223,31 @@ EM_JS(void, OpenStore, (const char* folder), {
   };
 });
 
+// Whether a file of the folder came, went, or changed its size or change time since the last
+// look (at first, whether the folder holds any file). The page keeps what the files looked like
+// between looks; it looks once a frame, in JavaScript, where the folder lives.
+EM_JS(int, FolderChanged, (const char* folder), {
+  const path = UTF8ToString(folder);
+  const prints = Module["brushclashFolderPrints"] = Module["brushclashFolderPrints"] || {};
+  let print = "";
+  let names = [];
+  try {
+    names = FS.readdir(path);
+  } catch (error) {
+  }
+  for (const name of names) {
+    if (name === "." || name === "..") continue;
+    try {
+      const s = FS.stat(path + "/" + name);
+      print += name + ":" + s.size + ":" + s.mtime.getTime() + ";";
+    } catch (error) {
+    }
+  }
+  if (print === (prints[path] || "")) return 0;
+  prints[path] = print;
+  return 1;
+});
+
 EM_JS(void, CopyToStore, (), {
   if (Module["brushclashStorage"]) Module["brushclashStorage"].copy();
 });
@@ -238,24 +260,9 @@ void BrowserStorage::Open(const std::string& folder, void (*ready)()) {
 }
 
 void BrowserStorage::SaveChanges() {
-  std::string now = Fingerprint();
-  if (now == saved_) return;
-  saved_ = std::move(now);
-  CopyToStore();
+  if (FolderChanged(folder_.c_str())) CopyToStore();
 }
 
 void BrowserStorage::Save() { CopyToStore(); }
-
-std::string BrowserStorage::Fingerprint() const {
-  std::string print;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(folder_, ec)) {
-    struct stat s {};
-    if (::stat(entry.path().c_str(), &s) != 0) continue;
-    print += entry.path().filename().string() + ':' + std::to_string(s.st_size) + ':' +
-             std::to_string(s.st_mtim.tv_sec) + '.' + std::to_string(s.st_mtim.tv_nsec) + ';';
-  }
-  return print;
-}
 
 }  // namespace hosts

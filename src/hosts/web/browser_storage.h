@@ -24,11 +24,7 @@ class BrowserStorage {
   explicit BrowserStorage(std::string folder) : folder_(std::move(folder)) {}
 
  private:
-  // What the folder's files looked like at the last copy: their sizes and change times.
-  std::string Fingerprint() const;
-
   std::string folder_;
-  std::string saved_;
 };
 
 }  // namespace hosts

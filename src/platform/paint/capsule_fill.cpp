@@ -6,8 +6,13 @@
 #include <cstring>
 #include <limits>
 
+// Four lanes of floats: SSE2 on x86-64, 128-bit SIMD in the browser.
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#define CAPSULE_FOUR_ROWS 1
+#elif defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#define CAPSULE_FOUR_ROWS 1
 #endif
 
 #include "platform/paint/whole_texel.h"
@@ -90,6 +95,12 @@ void FillSpan(Color32* first, std::size_t count, Color32 color) {
   std::memcpy(&texel, &color, sizeof texel);
   const __m128i four = _mm_set1_epi32(static_cast<int>(texel));
   for (; i + 4 <= count; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(first + i), four);
+#elif defined(__wasm_simd128__)
+  std::uint32_t texel;
+  static_assert(sizeof texel == sizeof color);
+  std::memcpy(&texel, &color, sizeof texel);
+  const v128_t four = wasm_i32x4_splat(static_cast<int>(texel));
+  for (; i + 4 <= count; i += 4) wasm_v128_store(first + i, four);
 #endif
   for (; i < count; ++i) first[i] = color;
 }
@@ -145,138 +156,184 @@ void OneRow(const Rows& r, int row) {
           r.color);
 }
 
-#if defined(__SSE2__)
+#if defined(CAPSULE_FOUR_ROWS)
 // Four rows at once, each lane doing exactly the arithmetic OneRow does for its row (the same
-// operations in the same order, each rounded as the scalar one is; min and max take their
-// arguments in the order that keeps std::min and std::max's answers), then the rows filled one
-// by one.
+// operations in the same order, each rounded as the scalar one is; min and max keep std::min and
+// std::max's answers), then the rows filled one by one.
 namespace four {
 
-__m128 Select(__m128 mask, __m128 yes, __m128 no) {
+// The lane operations the kernel is written in, one set for each processor. A mask has every
+// bit of a lane set where the condition holds and none where it does not.
+#if defined(__SSE2__)
+using Floats = __m128;
+using Ints = __m128i;
+
+Floats Splat(float x) { return _mm_set1_ps(x); }
+Floats Add(Floats a, Floats b) { return _mm_add_ps(a, b); }
+Floats Sub(Floats a, Floats b) { return _mm_sub_ps(a, b); }
+Floats Mul(Floats a, Floats b) { return _mm_mul_ps(a, b); }
+Floats Div(Floats a, Floats b) { return _mm_div_ps(a, b); }
+Floats Sqrt(Floats a) { return _mm_sqrt_ps(a); }
+Floats Negate(Floats a) { return _mm_xor_ps(a, _mm_set1_ps(-0.0f)); }
+Floats AtMost(Floats a, Floats b) { return _mm_cmple_ps(a, b); }
+Floats NotLess(Floats a, Floats b) { return _mm_cmpnlt_ps(a, b); }
+Floats NotGreater(Floats a, Floats b) { return _mm_cmpngt_ps(a, b); }
+Floats Both(Floats a, Floats b) { return _mm_and_ps(a, b); }
+Floats Everywhere() { return _mm_castsi128_ps(_mm_set1_epi32(-1)); }
+Floats Select(Floats mask, Floats yes, Floats no) {
   return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no));
 }
-
 // std::min(x, y) and std::max(x, y): y unless the other is strictly beyond it.
-__m128 Min(__m128 x, __m128 y) { return _mm_min_ps(y, x); }
-__m128 Max(__m128 x, __m128 y) { return _mm_max_ps(y, x); }
+Floats Min(Floats x, Floats y) { return _mm_min_ps(y, x); }
+Floats Max(Floats x, Floats y) { return _mm_max_ps(y, x); }
+
+// FloorWhole and CeilWhole: a float of 2^23 or more (or not a number) is its own whole number.
+Floats Whole(Floats x, Floats rounded) {
+  const Floats magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), x);
+  return Select(_mm_cmplt_ps(magnitude, _mm_set1_ps(kWholeFloats)), rounded, x);
+}
+Floats Floor(Floats x) {
+  const Floats t = _mm_cvtepi32_ps(_mm_cvttps_epi32(x));
+  return Whole(x, _mm_sub_ps(t, _mm_and_ps(_mm_cmpgt_ps(t, x), _mm_set1_ps(1.0f))));
+}
+Floats Ceil(Floats x) {
+  const Floats t = _mm_cvtepi32_ps(_mm_cvttps_epi32(x));
+  return Whole(x, _mm_add_ps(t, _mm_and_ps(_mm_cmplt_ps(t, x), _mm_set1_ps(1.0f))));
+}
+
+// Rows row to row + 3, as floats.
+Floats Count4(int row) { return _mm_cvtepi32_ps(_mm_setr_epi32(row, row + 1, row + 2, row + 3)); }
+// Whole floats within an int's range, as ints.
+Ints Truncate(Floats a) { return _mm_cvttps_epi32(a); }
+void Store(int* to, Ints a) { _mm_storeu_si128(reinterpret_cast<__m128i*>(to), a); }
+int Lanes(Floats mask) { return _mm_movemask_ps(mask); }
+#else
+using Floats = v128_t;
+using Ints = v128_t;
+
+Floats Splat(float x) { return wasm_f32x4_splat(x); }
+Floats Add(Floats a, Floats b) { return wasm_f32x4_add(a, b); }
+Floats Sub(Floats a, Floats b) { return wasm_f32x4_sub(a, b); }
+Floats Mul(Floats a, Floats b) { return wasm_f32x4_mul(a, b); }
+Floats Div(Floats a, Floats b) { return wasm_f32x4_div(a, b); }
+Floats Sqrt(Floats a) { return wasm_f32x4_sqrt(a); }
+Floats Negate(Floats a) { return wasm_f32x4_neg(a); }
+Floats AtMost(Floats a, Floats b) { return wasm_f32x4_le(a, b); }
+Floats NotLess(Floats a, Floats b) { return wasm_v128_not(wasm_f32x4_lt(a, b)); }
+Floats NotGreater(Floats a, Floats b) { return wasm_v128_not(wasm_f32x4_gt(a, b)); }
+Floats Both(Floats a, Floats b) { return wasm_v128_and(a, b); }
+Floats Everywhere() { return wasm_i32x4_splat(-1); }
+Floats Select(Floats mask, Floats yes, Floats no) { return wasm_v128_bitselect(yes, no, mask); }
+// std::min(x, y) and std::max(x, y): the pseudo-minimum and -maximum are those exactly.
+Floats Min(Floats x, Floats y) { return wasm_f32x4_pmin(x, y); }
+Floats Max(Floats x, Floats y) { return wasm_f32x4_pmax(x, y); }
+// std::floor and std::ceil themselves (FloorWhole and CeilWhole but for a zero's sign).
+Floats Floor(Floats x) { return wasm_f32x4_floor(x); }
+Floats Ceil(Floats x) { return wasm_f32x4_ceil(x); }
+
+Floats Count4(int row) { return wasm_f32x4_convert_i32x4(wasm_i32x4_make(row, row + 1, row + 2, row + 3)); }
+Ints Truncate(Floats a) { return wasm_i32x4_trunc_sat_f32x4(a); }
+void Store(int* to, Ints a) { wasm_v128_store(to, a); }
+int Lanes(Floats mask) { return static_cast<int>(wasm_i32x4_bitmask(mask)); }
+#endif
 
 struct Span4 {
-  __m128 lo = _mm_set1_ps(std::numeric_limits<float>::infinity());
-  __m128 hi = _mm_set1_ps(-std::numeric_limits<float>::infinity());
-  __m128 NotEmpty() const { return _mm_cmple_ps(lo, hi); }
-  void Join(__m128 mask, __m128 a, __m128 b) {
+  Floats lo = Splat(std::numeric_limits<float>::infinity());
+  Floats hi = Splat(-std::numeric_limits<float>::infinity());
+  Floats NotEmpty() const { return AtMost(lo, hi); }
+  void Join(Floats mask, Floats a, Floats b) {
     lo = Select(mask, Min(lo, a), lo);
     hi = Select(mask, Max(hi, b), hi);
   }
 };
 
-// FloorWhole and CeilWhole: a float of 2^23 or more (or not a number) is its own whole number.
-__m128 Whole(__m128 x, __m128 rounded) {
-  const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), x);
-  return Select(_mm_cmplt_ps(magnitude, _mm_set1_ps(kWholeFloats)), rounded, x);
-}
-
-__m128 Floor(__m128 x) {
-  const __m128 t = _mm_cvtepi32_ps(_mm_cvttps_epi32(x));
-  return Whole(x, _mm_sub_ps(t, _mm_and_ps(_mm_cmpgt_ps(t, x), _mm_set1_ps(1.0f))));
-}
-
-__m128 Ceil(__m128 x) {
-  const __m128 t = _mm_cvtepi32_ps(_mm_cvttps_epi32(x));
-  return Whole(x, _mm_add_ps(t, _mm_and_ps(_mm_cmplt_ps(t, x), _mm_set1_ps(1.0f))));
-}
-
-void JoinDisc(Vec2 centre, __m128 z, float radius2, Span4* span) {
-  const __m128 dz = _mm_sub_ps(z, _mm_set1_ps(centre.y));
-  const __m128 left = _mm_sub_ps(_mm_set1_ps(radius2), _mm_mul_ps(dz, dz));
-  const __m128 half = _mm_sqrt_ps(left);
-  const __m128 cx = _mm_set1_ps(centre.x);
-  span->Join(_mm_cmpnlt_ps(left, _mm_setzero_ps()), _mm_sub_ps(cx, half), _mm_add_ps(cx, half));
+void JoinDisc(Vec2 centre, Floats z, float radius2, Span4* span) {
+  const Floats dz = Sub(z, Splat(centre.y));
+  const Floats left = Sub(Splat(radius2), Mul(dz, dz));
+  const Floats half = Sqrt(left);
+  const Floats cx = Splat(centre.x);
+  span->Join(NotLess(left, Splat(0.0f)), Sub(cx, half), Add(cx, half));
 }
 
 // SolveLinear with the same coefficient on every row; the mask holds the rows it keeps.
-__m128 SolveLinear(float coef, __m128 lo, __m128 hi, __m128* pLo, __m128* pHi) {
+Floats SolveLinear(float coef, Floats lo, Floats hi, Floats* pLo, Floats* pHi) {
   if (std::abs(coef) < 1e-20f) {
-    *pLo = _mm_set1_ps(-std::numeric_limits<float>::infinity());
-    *pHi = _mm_set1_ps(std::numeric_limits<float>::infinity());
-    return _mm_and_ps(_mm_cmple_ps(lo, _mm_setzero_ps()), _mm_cmple_ps(_mm_setzero_ps(), hi));
+    *pLo = Splat(-std::numeric_limits<float>::infinity());
+    *pHi = Splat(std::numeric_limits<float>::infinity());
+    return Both(AtMost(lo, Splat(0.0f)), AtMost(Splat(0.0f), hi));
   }
-  const __m128 c = _mm_set1_ps(coef);
-  const __m128 a = _mm_div_ps(lo, c), b = _mm_div_ps(hi, c);
+  const Floats c = Splat(coef);
+  const Floats a = Div(lo, c), b = Div(hi, c);
   *pLo = Min(a, b);
   *pHi = Max(a, b);
-  return _mm_castsi128_ps(_mm_set1_epi32(-1));
+  return Everywhere();
 }
 
-void JoinBand(const Sweep& s, __m128 z, Span4* span) {
-  const __m128 pz = _mm_sub_ps(z, _mm_set1_ps(s.from.y));
-  const __m128 minusPz = _mm_xor_ps(pz, _mm_set1_ps(-0.0f));
-  const __m128 pzDy = _mm_mul_ps(minusPz, _mm_set1_ps(s.delta.y));
-  __m128 aLo, aHi, bLo, bHi;
-  const __m128 keepA = SolveLinear(s.delta.x, pzDy,
-                                   _mm_sub_ps(_mm_set1_ps(s.length2), _mm_mul_ps(pz, _mm_set1_ps(s.delta.y))),
-                                   &aLo, &aHi);
-  const __m128 reach = _mm_set1_ps(s.radius * s.length);
-  const __m128 pzDx = _mm_mul_ps(pz, _mm_set1_ps(s.delta.x));
-  const __m128 keepB = SolveLinear(s.delta.y, _mm_sub_ps(pzDx, reach), _mm_add_ps(pzDx, reach), &bLo, &bHi);
-  const __m128 lo = Max(aLo, bLo), hi = Min(aHi, bHi);
-  const __m128 fromX = _mm_set1_ps(s.from.x);
-  span->Join(_mm_and_ps(_mm_and_ps(keepA, keepB), _mm_cmple_ps(lo, hi)), _mm_add_ps(fromX, lo),
-             _mm_add_ps(fromX, hi));
+void JoinBand(const Sweep& s, Floats z, Span4* span) {
+  const Floats pz = Sub(z, Splat(s.from.y));
+  const Floats pzDy = Mul(Negate(pz), Splat(s.delta.y));
+  Floats aLo, aHi, bLo, bHi;
+  const Floats keepA = SolveLinear(s.delta.x, pzDy, Sub(Splat(s.length2), Mul(pz, Splat(s.delta.y))), &aLo, &aHi);
+  const Floats reach = Splat(s.radius * s.length);
+  const Floats pzDx = Mul(pz, Splat(s.delta.x));
+  const Floats keepB = SolveLinear(s.delta.y, Sub(pzDx, reach), Add(pzDx, reach), &bLo, &bHi);
+  const Floats lo = Max(aLo, bLo), hi = Min(aHi, bHi);
+  const Floats fromX = Splat(s.from.x);
+  span->Join(Both(Both(keepA, keepB), AtMost(lo, hi)), Add(fromX, lo), Add(fromX, hi));
 }
 
-// CentresWithin on each row; the mask holds the rows with texels.
-__m128 CentresWithin(__m128 lo, __m128 hi, int count, __m128i* first, __m128i* last) {
-  const __m128 half = _mm_set1_ps(0.5f);
-  const __m128 a = Ceil(_mm_sub_ps(lo, half));
-  const __m128 b = Floor(_mm_sub_ps(hi, half));
-  const __m128 top = _mm_set1_ps(static_cast<float>(count - 1));
-  const __m128 within = _mm_and_ps(_mm_and_ps(_mm_cmple_ps(a, b), _mm_cmpnlt_ps(b, _mm_setzero_ps())),
-                                   _mm_cmpngt_ps(a, top));
-  *first = _mm_cvttps_epi32(_mm_max_ps(a, _mm_setzero_ps()));
-  *last = _mm_cvttps_epi32(_mm_min_ps(b, top));
+// CentresWithin on each row; the mask holds the rows with texels, and only their lanes of
+// first and last are meaningful.
+Floats CentresWithin(Floats lo, Floats hi, int count, Ints* first, Ints* last) {
+  const Floats half = Splat(0.5f);
+  const Floats a = Ceil(Sub(lo, half));
+  const Floats b = Floor(Sub(hi, half));
+  const Floats top = Splat(static_cast<float>(count - 1));
+  const Floats zero = Splat(0.0f);
+  const Floats within = Both(Both(AtMost(a, b), NotLess(b, zero)), NotGreater(a, top));
+  *first = Truncate(Max(zero, a));
+  *last = Truncate(Min(top, b));
   return within;
 }
 
-__m128 Texels(__m128 x, float origin, float scale) {
-  return _mm_mul_ps(_mm_sub_ps(x, _mm_set1_ps(origin)), _mm_set1_ps(scale));
+Floats Texels(Floats x, float origin, float scale) { return Mul(Sub(x, Splat(origin)), Splat(scale)); }
+
+// The texels [first, last] of each row whose lane the mask holds.
+int RowTexels(const FloorArea& area, const Rows& r, const Span4& span, int* first, int* last) {
+  Ints firsts, lasts;
+  const Floats rows = Both(span.NotEmpty(), CentresWithin(Texels(span.lo, area.minX, r.kx),
+                                                          Texels(span.hi, area.minX, r.kx), r.width,
+                                                          &firsts, &lasts));
+  Store(first, firsts);
+  Store(last, lasts);
+  return Lanes(rows);
 }
 
 void FourRows(const Rows& r, int row) {
   const FloorArea& area = *r.area;
   const Sweep& s = r.sweep;
-  const __m128 centres = _mm_add_ps(_mm_cvtepi32_ps(_mm_setr_epi32(row, row + 1, row + 2, row + 3)),
-                                    _mm_set1_ps(0.5f));
-  const __m128 z = _mm_add_ps(_mm_set1_ps(area.minZ), _mm_div_ps(centres, _mm_set1_ps(r.kz)));
+  const Floats z = Add(Splat(area.minZ), Div(Add(Count4(row), Splat(0.5f)), Splat(r.kz)));
   Span4 span;
   JoinDisc(s.from, z, s.radius2, &span);
-  alignas(16) int skipFirst[4] = {0, 0, 0, 0}, skipLast[4] = {-1, -1, -1, -1};
+  int skipFirst[4] = {0, 0, 0, 0}, skipLast[4] = {-1, -1, -1, -1};
   if (r.startDiscPainted) {
-    __m128i first, last;
-    const __m128 kept = _mm_and_ps(span.NotEmpty(),
-                                   CentresWithin(Texels(span.lo, area.minX, r.kx),
-                                                 Texels(span.hi, area.minX, r.kx), r.width, &first, &last));
-    const __m128i keep = _mm_castps_si128(kept);
-    _mm_store_si128(reinterpret_cast<__m128i*>(skipFirst), _mm_and_si128(keep, first));
-    _mm_store_si128(reinterpret_cast<__m128i*>(skipLast),
-                    _mm_or_si128(_mm_and_si128(keep, last), _mm_andnot_si128(keep, _mm_set1_epi32(-1))));
+    int first[4], last[4];
+    const int disc = RowTexels(area, r, span, first, last);
+    for (int i = 0; i < 4; ++i)
+      if ((disc >> i) & 1) {
+        skipFirst[i] = first[i];
+        skipLast[i] = last[i];
+      }
   }
   if (r.moving) {
     JoinDisc(r.to, z, s.radius2, &span);
     JoinBand(s, z, &span);
   }
-  __m128i first, last;
-  const __m128 texels = _mm_and_ps(span.NotEmpty(),
-                                   CentresWithin(Texels(span.lo, area.minX, r.kx),
-                                                 Texels(span.hi, area.minX, r.kx), r.width, &first, &last));
-  const int filled = _mm_movemask_ps(texels);
-  if (!filled) return;
-  alignas(16) int firsts[4], lasts[4];
-  _mm_store_si128(reinterpret_cast<__m128i*>(firsts), first);
-  _mm_store_si128(reinterpret_cast<__m128i*>(lasts), last);
+  int first[4], last[4];
+  const int filled = RowTexels(area, r, span, first, last);
   for (int i = 0; i < 4; ++i)
     if ((filled >> i) & 1)
-      FillRow(r.pixels + static_cast<std::size_t>(row + i) * r.width, firsts[i], lasts[i], skipFirst[i],
+      FillRow(r.pixels + static_cast<std::size_t>(row + i) * r.width, first[i], last[i], skipFirst[i],
               skipLast[i], r.color);
 }
 
@@ -312,7 +369,7 @@ void Fill(CapsuleRows kernel, RenderTexture& surface, const FloorArea& area, Vec
   r.moving = s.length2 > kStillSegment;
 
   int row = rowFirst;
-#if defined(__SSE2__)
+#if defined(CAPSULE_FOUR_ROWS)
   if (kernel == CapsuleRows::FourAtOnce)
     for (; row + 3 <= rowLast; row += 4) four::FourRows(r, row);
 #else

@@ -1,6 +1,7 @@
 #pragma once
 // Colours as the game stores them (8-bit RGBA) and as widgets, materials and decals take them
 // (floats 0..1). The two conversions live here and nowhere else.
+#include <cstddef>
 #include <cstdint>
 
 namespace platform {
@@ -21,5 +22,14 @@ ColorF ToFloat(Color32 c);
 Color32 ToColor32(ColorF c);
 /// One channel of ToColor32.
 std::uint8_t ToChannel8(float v);
+
+/// Whether the `count` texels at `a` and at `b` hold the same bytes (std::memcmp's answer, found
+/// sixteen bytes at a time in the browser, whose C library compares byte by byte).
+bool SameTexels(const Color32* a, const Color32* b, std::size_t count);
+
+/// Copies the `count` texels at `from` to `to`, which do not overlap (std::memcpy's result,
+/// sixteen bytes at a time in the browser, whose C library calls out to JavaScript for a large
+/// copy).
+void CopyTexels(Color32* to, const Color32* from, std::size_t count);
 
 }  // namespace platform
