@@ -6,26 +6,14 @@
 #include <iterator>
 #include <sstream>
 
+#include "look/utf8.h"
+
 namespace presentation {
 
 namespace {
 
 // A guess at a bold sans face's mean advance, for when there is no font.
 constexpr float kFallbackAdvance = 0.6f;
-
-// The next code point of UTF-8 `text` from `i`; bad bytes read as '?', as the atlas draws them.
-char32_t NextCodePoint(const std::string& text, std::size_t& i) {
-  const auto lead = static_cast<unsigned char>(text[i++]);
-  if (lead < 0x80) return lead;
-  const int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
-  if (extra < 0) return U'?';
-  char32_t c = lead & (0x3F >> extra);
-  for (int k = 0; k < extra; ++k) {
-    if (i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return U'?';
-    c = (c << 6) | (static_cast<unsigned char>(text[i++]) & 0x3F);
-  }
-  return c;
-}
 
 }  // namespace
 

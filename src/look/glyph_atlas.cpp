@@ -8,6 +8,8 @@
 #include <iterator>
 #include <vector>
 
+#include "look/utf8.h"
+
 namespace presentation {
 
 namespace {
@@ -18,20 +20,6 @@ constexpr int kAtlasWidth = 2048, kAtlasHeight = 1024;
 constexpr int kAsciiFirst = 32, kAsciiCount = 95;
 constexpr int kLatinFirst = 160, kLatinCount = 96;
 constexpr int kNotesFirst = 0x266A, kNotesCount = 2;
-
-// The next code point of UTF-8 `text` from `i`; bad bytes read as '?'.
-char32_t NextCodePoint(const std::string& text, std::size_t& i) {
-  const auto lead = static_cast<unsigned char>(text[i++]);
-  if (lead < 0x80) return lead;
-  const int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
-  if (extra < 0) return U'?';
-  char32_t c = lead & (0x3F >> extra);
-  for (int k = 0; k < extra; ++k) {
-    if (i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return U'?';
-    c = (c << 6) | (static_cast<unsigned char>(text[i++]) & 0x3F);
-  }
-  return c;
-}
 
 }  // namespace
 
