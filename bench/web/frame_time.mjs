@@ -13,6 +13,7 @@ import { join } from "node:path";
 import { gzipSync } from "node:zlib";
 
 import { root, site, startBrowser } from "../../tests/web/page_fixture.mjs";
+import { lowEndPhoneWindows } from "./phone_frame.mjs";
 
 const frames = Number(process.argv[2] || 600);
 const size = { width: 540, height: 960 };
@@ -89,26 +90,8 @@ try {
   });
   await context.close();
 
-  // A low-end phone: the page small (195 × 422 at 1x, so drawing weighs little) and the CPU
-  // slowed 4× (DevTools' throttling); the game's own time in each frame, in windows of 30.
-  const slowContext = await run.browser.newContext({ viewport: { width: 195, height: 422 }, deviceScaleFactor: 1,
-    serviceWorkers: "block" });
-  const slowPage = await slowContext.newPage();
-  const cdp = await slowContext.newCDPSession(slowPage);
-  await slowPage.goto(run.url + "?autopilot&fps=60");
-  await slowPage.waitForFunction(() => window.brushclashPage.firstFrameAt !== null, null, { timeout: 60000 });
-  await cdp.send("Emulation.setCPUThrottlingRate", { rate: 4 });
-  await slowPage.waitForFunction(() => window.brushclash.frameStats().frames >= 120, null, { timeout: 300000 });
-  const windows = [];
-  let last = await slowPage.evaluate(() => window.brushclash.frameStats());
-  while (windows.length < Math.max(1, Math.floor(frames / 30))) {
-    await slowPage.waitForFunction((n) => window.brushclash.frameStats().frames >= n, last.frames + 30, { timeout: 300000 });
-    const now = await slowPage.evaluate(() => window.brushclash.frameStats());
-    windows.push(((now.busy - last.busy) / (now.frames - last.frames)) * 1000);
-    last = now;
-  }
-  windows.sort((a, b) => a - b);
-  await slowContext.close();
+  // A low-end phone (bench/web/phone_frame.mjs).
+  const windows = await lowEndPhoneWindows(run.browser, run.url, Math.max(1, Math.floor(frames / 30)));
 
   const code = gzipped("game.wasm"), data = gzipped("game.data"), js = gzipped("game.js"), page_ = gzipped("index.html");
   console.log(`download (gzip -9): game.wasm ${kib(code)}, game.data ${kib(data)}, game.js ${kib(js)}, ` +

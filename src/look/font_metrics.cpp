@@ -2,6 +2,7 @@
 
 #include <stb_truetype.h>
 
+#include <array>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -21,9 +22,29 @@ struct FontMetrics::Font {
   std::vector<unsigned char> file;
   stbtt_fontinfo info{};
   float perUnit = 0.0f;  // ems per font unit; 0 without a font
+  // The advances of the first code points [ems], measured once each (the layout measures its
+  // texts every frame); below 0 until measured.
+  std::array<float, 256> advances;
+
+  float Advance(char32_t c) {
+    if (c < advances.size()) {
+      float& kept = advances[c];
+      if (kept < 0.0f) kept = Measure(c);
+      return kept;
+    }
+    return Measure(c);
+  }
+
+  float Measure(char32_t c) const {
+    if (stbtt_FindGlyphIndex(&info, static_cast<int>(c)) == 0) c = U'?';
+    int advance = 0, bearing = 0;
+    stbtt_GetCodepointHMetrics(&info, static_cast<int>(c), &advance, &bearing);
+    return static_cast<float>(advance) * perUnit;
+  }
 };
 
 FontMetrics::FontMetrics(const std::string& fontPath) : font_(std::make_unique<Font>()) {
+  font_->advances.fill(-1.0f);
   std::ifstream in(fontPath, std::ios::binary);
   font_->file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   if (!font_->file.empty() &&
@@ -36,15 +57,12 @@ FontMetrics::~FontMetrics() = default;
 float FontMetrics::WidthPerEm(const std::string& text) const {
   float width = 0.0f;
   for (std::size_t i = 0; i < text.size();) {
-    char32_t c = NextCodePoint(text, i);
+    const char32_t c = NextCodePoint(text, i);
     if (font_->perUnit <= 0.0f) {
       width += kFallbackAdvance;
       continue;
     }
-    if (stbtt_FindGlyphIndex(&font_->info, static_cast<int>(c)) == 0) c = U'?';
-    int advance = 0, bearing = 0;
-    stbtt_GetCodepointHMetrics(&font_->info, static_cast<int>(c), &advance, &bearing);
-    width += static_cast<float>(advance) * font_->perUnit;
+    width += font_->Advance(c);
   }
   return width;
 }

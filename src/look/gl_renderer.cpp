@@ -111,9 +111,9 @@ struct GlRenderer::Impl {
   const platform::Texture* paintSource = nullptr;
   int paintWidth = 0, paintHeight = 0;
   std::uint64_t paintRevision = 0;
-  // What the GL copy holds, in the surface's own colours. Painters far apart mark one wide band
-  // of rows each frame though each touched only a few; comparing against this uploads just the
-  // rows that differ.
+  // What the GL copy holds, in the surface's own colours. A stroke marks the box round it, and
+  // painting over one's own paint changes nothing: comparing the marked columns against this
+  // uploads just the rows that differ, and of them just the columns marked.
   std::vector<platform::Color32> uploaded;
   // The copy shows the painters' colours in this mode's palette (mapped here on the way).
   const PainterPalette* paintPalette = &PainterPalette::Of(ColorMode::Default);
@@ -138,8 +138,14 @@ struct GlRenderer::Impl {
   void DrawEyes(const PainterLook& painter);
   void UploadPaint(platform::Texture& texture);
   void UploadChangedRows(const platform::RenderTexture& surface);
-  // Sends `rows` rows of surface colours from row `first` on, in this frame's palette.
-  void SendRows(int first, int rows, const platform::Color32* pixels, bool whole);
+  // Sends the whole floor (`pixels`, in surface colours) in this frame's palette.
+  void SendWhole(const platform::Color32* pixels);
+  // Sends the box of `rows` rows from row `first` on and `columns` columns from `left` on, out
+  // of whole rows of the floor from row `first` (`pixels`).
+  void SendBox(int first, int rows, int left, int columns, const platform::Color32* pixels);
+  // The `columns` texels from `left` of `rows` rows of `pixels` (whole rows of the floor), one
+  // after another, in this frame's palette.
+  const platform::Color32* Packed(const platform::Color32* pixels, int rows, int left, int columns);
   void BeginMarks(const Mat4& viewProjection);
   void DrawMark(Vec3 centre, platform::Vec2 axis, platform::Vec2 half, float radius, float soft, Vec4 color);
   void DrawRing(Vec3 centre, float radius, float width, Vec4 color);
@@ -273,7 +279,7 @@ void GlRenderer::Impl::UploadPaint(platform::Texture& texture) {
     uploaded.reserve(static_cast<std::size_t>(paintWidth) * static_cast<std::size_t>(paintHeight));
     for (int y = 0; y < paintHeight; ++y)
       for (int x = 0; x < paintWidth; ++x) uploaded.push_back(texture.GetPixel(x, y));
-    SendRows(0, paintHeight, uploaded.data(), true);
+    SendWhole(uploaded.data());
     if (surface) {
       surface->ClearChangedRows();
       paintRevision = surface->revision();
@@ -289,43 +295,72 @@ void GlRenderer::Impl::UploadPaint(platform::Texture& texture) {
 void GlRenderer::Impl::UploadChangedRows(const platform::RenderTexture& surface) {
   const std::size_t row = static_cast<std::size_t>(paintWidth);
   const platform::Color32* now = surface.pixels().data();
-  auto differs = [&](int y) {
-    return !platform::SameTexels(now + y * row, uploaded.data() + y * row, row);
+  // Row y's marked columns, where they differ from what was sent.
+  auto differs = [&](int y, int* begin, int* end) {
+    if (!surface.ChangedColumns(y, begin, end)) return false;
+    const std::size_t at = static_cast<std::size_t>(y) * row + static_cast<std::size_t>(*begin);
+    return !platform::SameTexels(now + at, uploaded.data() + at, static_cast<std::size_t>(*end - *begin));
   };
-  const int end = surface.changedRowEnd();
-  for (int y = surface.changedRowBegin(); y < end;) {
-    if (!differs(y)) {
+  const int last = surface.changedRowEnd();
+  int begin = 0, end = 0;
+  for (int y = surface.changedRowBegin(); y < last;) {
+    if (!differs(y, &begin, &end)) {
       ++y;
       continue;
     }
+    // A run of differing rows goes up as one box, as wide as all their marked columns.
     const int first = y;
-    while (y < end && differs(y)) ++y;
-    const std::size_t offset = static_cast<std::size_t>(first) * row;
-    platform::CopyTexels(uploaded.data() + offset, now + offset, static_cast<std::size_t>(y - first) * row);
-    SendRows(first, y - first, now + offset, false);
+    int left = begin, right = end;
+    do {
+      const std::size_t at = static_cast<std::size_t>(y) * row + static_cast<std::size_t>(begin);
+      platform::CopyTexels(uploaded.data() + at, now + at, static_cast<std::size_t>(end - begin));
+      left = std::min(left, begin);
+      right = std::max(right, end);
+      ++y;
+    } while (y < last && differs(y, &begin, &end));
+    SendBox(first, y - first, left, right - left, now + static_cast<std::size_t>(first) * row);
   }
 }
 
-void GlRenderer::Impl::SendRows(int first, int rows, const platform::Color32* pixels, bool whole) {
-  if (!palette->identity()) {
-    // Runs of one colour are the rule on the floor: the last colour mapped is kept.
-    const std::size_t count = static_cast<std::size_t>(paintWidth) * static_cast<std::size_t>(rows);
-    mapped.resize(count);
-    platform::Color32 from = pixels[0], to = palette->Display(from);
-    for (std::size_t k = 0; k < count; ++k) {
-      const platform::Color32 c = pixels[k];
+void GlRenderer::Impl::SendWhole(const platform::Color32* pixels) {
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, paintWidth, paintHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               Packed(pixels, paintHeight, 0, paintWidth));
+}
+
+void GlRenderer::Impl::SendBox(int first, int rows, int left, int columns, const platform::Color32* pixels) {
+  glTexSubImage2D(GL_TEXTURE_2D, 0, left, first, columns, rows, GL_RGBA, GL_UNSIGNED_BYTE,
+                  Packed(pixels, rows, left, columns));
+}
+
+const platform::Color32* GlRenderer::Impl::Packed(const platform::Color32* pixels, int rows, int left, int columns) {
+  const bool identity = palette->identity();
+  if (identity && left == 0 && columns == paintWidth) return pixels;
+  const std::size_t width = static_cast<std::size_t>(columns);
+  mapped.resize(width * static_cast<std::size_t>(rows));
+  if (identity) {
+    for (int y = 0; y < rows; ++y)
+      platform::CopyTexels(mapped.data() + static_cast<std::size_t>(y) * width,
+                           pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(paintWidth) +
+                               static_cast<std::size_t>(left),
+                           width);
+    return mapped.data();
+  }
+  // Runs of one colour are the rule on the floor: the last colour mapped is kept.
+  platform::Color32 from = pixels[left], to = palette->Display(from);
+  std::size_t k = 0;
+  for (int y = 0; y < rows; ++y) {
+    const platform::Color32* source =
+        pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(paintWidth) + static_cast<std::size_t>(left);
+    for (std::size_t x = 0; x < width; ++x, ++k) {
+      const platform::Color32 c = source[x];
       if (c.r != from.r || c.g != from.g || c.b != from.b || c.a != from.a) {
         from = c;
         to = palette->Display(c);
       }
       mapped[k] = to;
     }
-    pixels = mapped.data();
   }
-  if (whole)
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, paintWidth, paintHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-  else
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, paintWidth, rows, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+  return mapped.data();
 }
 
 const GlMesh& GlRenderer::Impl::MeshOf(const platform::Renderer& r, Mat4* model, Vec3 grow) {

@@ -1,7 +1,7 @@
 #pragma once
 // Draws the rendering model of the loaded scene with OpenGL ES 3.0: every shown renderer's
 // shape in its material's colour, lit from above, seen from the main camera, with soft shadows
-// on the ground; the painted floor from its surface, uploading only the rows painted since the
+// on the ground; the painted floor from its surface, uploading only the texels painted since the
 // last frame, its strokes smoothed on screen; the painters in their colours, outlined, with
 // eyes on their fronts and a ring under the player's feet; the paint sprays and the window's
 // effects as round soft points; and, when asked, the debug lines. What it knows of the match

@@ -1,7 +1,8 @@
 // What a player sees in the window, read back from screenshots of real matches: who is who
 // (rivals' bodies in their colours, the player's ring while it hides in its paint), bars whose
 // fill follows the shares, an arena that fills the screen, and the start and knock-out screens
-// saying what they must; on a window wider than the game frame, nothing of the arena beside it.
+// saying what they must; on a window wider than the game frame, nothing of the arena beside it;
+// the floor sent to the GPU bit by bit showing what it shows sent whole.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "hosts/desktop_window_fixture.h"
@@ -148,6 +150,30 @@ TEST_F(DesktopWindowTest, EveryFiveSecondsOfAMatchTheArenaAndItsSurroundFillTheS
       const double share = static_cast<double>(empty) / (png.width * png.height);
       EXPECT_LT(share, 0.02) << "at " << shot * 5 << " s the screen shows " << share * 100 << "% background";
     }
+  }
+}
+
+// The floor goes up to the GPU by the boxes painted since the last frame. Seconds of a busy
+// match drawn frame by frame show exactly what the same match shows when its floor goes up
+// whole at the end (the same frames run undrawn, the look following them), in both colour
+// modes (the second maps the colours on the way).
+TEST_F(DesktopWindowTest, TheFloorSentBitByBitShowsWhatItShowsSentWhole) {
+  constexpr float kFrame = 1.0f / 60.0f;
+  for (const std::string_view mode : {"default", "distinct"}) {
+    SCOPED_TRACE(std::string(mode) + " colours");
+    std::vector<std::uint8_t> shots[2];
+    for (const bool drawEachFrame : {true, false}) {
+      platform::Settings(data_.path()).SetWord("colorMode", mode);
+      auto host = OpenAutopilot(12, 2);
+      if (!host) GTEST_SKIP() << "no offscreen GL ES window here: " << problem_;
+      for (int frame = 0; frame < 360; ++frame) host->play().PlayFrame(kFrame, drawEachFrame);
+      host->Redraw();
+      shots[drawEachFrame ? 0 : 1] = host->ReadWindow().rgba;
+    }
+    ASSERT_EQ(shots[0].size(), shots[1].size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < shots[0].size(); ++i) differing += shots[0][i] != shots[1][i];
+    EXPECT_EQ(differing, 0u) << "of " << shots[0].size() << " channel values";
   }
 }
 

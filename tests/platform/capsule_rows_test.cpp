@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstddef>
 #include <random>
 #include <string>
@@ -69,6 +70,48 @@ TEST_P(CapsuleRowsTest, FourRowsAtOnceLeaveExactlyTheTexelsOfOneRowAtATime) {
   }
   EXPECT_GE(static_cast<float>(Painted(plain)), c.paintedShare * static_cast<float>(plain.pixels().size()))
       << "the strokes must cover the floor";
+}
+
+// What a host uploads from: every texel a stroke changes lies in the columns it marks on that
+// row, and the marked box is the stroke's own, not the floor's whole width.
+TEST_P(CapsuleRowsTest, EachStrokeMarksTheBoxOfTexelsItChanges) {
+  const StrokeCase& c = GetParam();
+  RenderTexture surface(c.area.width, c.area.height, kFloor);
+  std::mt19937 random(5);
+  std::uniform_real_distribution<float> share(0.0f, 1.0f);
+  const auto between = [&](float lo, float hi) { return lo + (hi - lo) * share(random); };
+  const float kx = c.area.texelsPerUnitX();
+  for (int stroke = 0; stroke < 24; ++stroke) {
+    const float marginX = 0.2f * c.area.sizeX, marginZ = 0.2f * c.area.sizeZ;
+    Vec2 at(between(c.area.minX - marginX, c.area.minX + c.area.sizeX + marginX),
+            between(c.area.minZ - marginZ, c.area.minZ + c.area.sizeZ + marginZ));
+    const float radius = between(c.radiusMin, c.radiusMax);
+    for (int step = 0; step < 8; ++step) {
+      const Vec2 next = at + Vec2(between(-c.stepX, c.stepX), between(-c.stepZ, c.stepZ));
+      const bool extending = step > 0;
+      const Vec2 from = extending ? at : next;
+      const std::vector<Color32> before = surface.pixels();
+      surface.ClearChangedRows();
+      platform::FillCapsuleRows(CapsuleRows::FourAtOnce, surface, c.area, from, next, radius, kPaints[stroke % 3],
+                                extending);
+      const int widest = static_cast<int>(std::ceil((std::abs(next.x - from.x) + 2.0f * radius) * kx)) + 4;
+      for (int y = 0; y < surface.height(); ++y) {
+        int begin = 0, end = 0;
+        const bool marked = surface.ChangedColumns(y, &begin, &end);
+        if (marked) {
+          ASSERT_LE(end - begin, widest) << "stroke " << stroke << ", step " << step << ", row " << y;
+        }
+        for (int x = 0; x < surface.width(); ++x) {
+          const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(surface.width()) + x;
+          if (surface.pixels()[i] == before[i]) continue;
+          ASSERT_TRUE(marked && begin <= x && x < end)
+              << "stroke " << stroke << ", step " << step << ": texel " << x << ", " << y << " changed outside ["
+              << begin << ", " << end << ")";
+        }
+      }
+      at = next;
+    }
+  }
 }
 
 FloorArea Area(float minX, float minZ, float sizeX, float sizeZ, int width, int height) {

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/engine.h"
@@ -340,6 +342,38 @@ TEST(RenderTextureTest, ResizeRecreatesClearedAndMarksEveryRowChanged) {
   EXPECT_EQ(target.changedRowBegin(), 0);
   EXPECT_EQ(target.changedRowEnd(), 2);
   EXPECT_THROW(target.Resize(0, 4), std::invalid_argument);
+}
+
+// The columns a host uploads: each row keeps the union of the boxes marked over it, clipped to
+// the texture, until the host forgets them; whole rows when rows alone are marked.
+TEST(RenderTextureTest, EachRowKeepsTheColumnsMarkedOverItUntilForgotten) {
+  platform::RenderTexture target(10, 6);
+  const auto columns = [&](int row) {
+    int begin = -1, end = -1;
+    return target.ChangedColumns(row, &begin, &end) ? std::pair(begin, end) : std::pair(-1, -1);
+  };
+  EXPECT_EQ(columns(0), std::pair(0, 10)) << "a new texture is changed everywhere";
+  target.ClearChangedRows();
+  for (int row = 0; row < 6; ++row) EXPECT_EQ(columns(row), std::pair(-1, -1)) << row;
+
+  const std::uint64_t revision = target.revision();
+  target.MarkChanged(1, 3, 2, 4);
+  target.MarkChanged(2, 4, 6, 7);
+  target.MarkChanged(5, 9, -3, 1);   // clipped to the texture
+  target.MarkChanged(0, 1, 5, 5);    // no columns: nothing
+  target.MarkChanged(0, 6, 12, 14);  // right of the texture: nothing
+  EXPECT_EQ(target.revision(), revision + 3);
+  EXPECT_EQ(target.changedRowBegin(), 1);
+  EXPECT_EQ(target.changedRowEnd(), 6);
+  const std::pair<int, int> expected[] = {{-1, -1}, {2, 4}, {2, 7}, {6, 7}, {-1, -1}, {0, 1}};
+  for (int row = 0; row < 6; ++row) EXPECT_EQ(columns(row), expected[row]) << row;
+
+  target.ClearChangedRows();
+  target.MarkRowsChanged(4, 5);
+  EXPECT_EQ(columns(2), std::pair(-1, -1)) << "forgotten";
+  EXPECT_EQ(columns(4), std::pair(0, 10));
+  target.Resize(3, 8);
+  for (int row = 0; row < 8; ++row) EXPECT_EQ(columns(row), std::pair(0, 3)) << row;
 }
 
 }  // namespace

@@ -59,11 +59,11 @@ function chromiumPath() {
   throw new Error("no Chromium found (apt-get install chromium)");
 }
 
-/// Serves the page and starts the browser (with `extraArgs` besides the fixture's own);
-/// `stop()` ends both.
-export async function startBrowser(extraArgs = []) {
-  if (!existsSync(join(site, "index.html"))) throw new Error(`${site} holds no built page: run scripts/web --build-only`);
-  const { server, url } = await serve(site);
+/// Serves the page (the built site, or the one in `from`) and starts the browser (with
+/// `extraArgs` besides the fixture's own); `stop()` ends both.
+export async function startBrowser(extraArgs = [], from = site) {
+  if (!existsSync(join(from, "index.html"))) throw new Error(`${from} holds no built page: run scripts/web --build-only`);
+  const { server, url } = await serve(from);
   const args = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", ...extraArgs];
   // Chromium's sandbox refuses to start as root.
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");

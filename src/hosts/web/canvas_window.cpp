@@ -11,14 +11,74 @@ namespace hosts {
 
 namespace {
 
-// The canvas's box on the page [CSS pixels]: where pointer positions are measured from.
-EM_JS(void, CanvasBox, (const char* selector, double* box), {
+// The page's layout changes seldom (a rotation, a resize, the address bar showing or hiding, the
+// safe-area insets or the page's style changing), so it is read only when it may have: the page
+// flags each such change, and a change of the window's inner size (a resize whose event the
+// browser has not yet sent) counts as one too. The flag starts raised.
+EM_JS(void, WatchPageLayout, (const char* selector), {
+  const layout = {changed : true, width : -1, height : -1};
+  Module["pageLayout"] = layout;
+  const changed = () => { layout.changed = true; };
+  addEventListener("resize", changed);
+  addEventListener("orientationchange", changed);
+  if (window.visualViewport) visualViewport.addEventListener("resize", changed);
   const canvas = document.querySelector(UTF8ToString(selector));
-  const r = canvas ? canvas.getBoundingClientRect() : {left : 0, top : 0, width : 1, height : 1};
-  HEAPF64[box >> 3] = r.left;
-  HEAPF64[(box >> 3) + 1] = r.top;
-  HEAPF64[(box >> 3) + 2] = Math.max(r.width, 1);
-  HEAPF64[(box >> 3) + 3] = Math.max(r.height, 1);
+  const probe = document.getElementById("safe-area");
+  if (typeof ResizeObserver === "function") {
+    const sizes = new ResizeObserver(changed);
+    for (const element of [canvas, probe]) if (element) sizes.observe(element);
+  }
+  // Style set on the page's root (the safe area's stand-in insets) or on the canvas (hidden, shown);
+  // not the canvas's own width and height, which follow from the layout.
+  if (typeof MutationObserver === "function") {
+    const styles = new MutationObserver(changed);
+    const watched = {attributes : true, attributeFilter : [ "style", "class", "hidden" ]};
+    styles.observe(document.documentElement, watched);
+    if (canvas) styles.observe(canvas, watched);
+  }
+});
+
+// Whether the page's layout may have changed since the last call.
+EM_JS(int, TakePageLayoutChange, (), {
+  const layout = Module["pageLayout"];
+  if (!layout) return 1;
+  if (innerWidth !== layout.width || innerHeight !== layout.height) {
+    layout.width = innerWidth;
+    layout.height = innerHeight;
+    layout.changed = true;
+  }
+  const changed = layout.changed;
+  layout.changed = false;
+  return changed ? 1 : 0;
+});
+
+// The canvas's box on the page [CSS pixels] (left, top, width, height: where pointer positions
+// are measured from), then how far the screen's safe area reaches into it from each side (top,
+// right, bottom, left): the page's probe (#safe-area, fixed over the whole viewport) is padded
+// by the browser's safe-area insets.
+EM_JS(void, ReadPageLayout, (const char* selector, double* out), {
+  const canvas = document.querySelector(UTF8ToString(selector));
+  const probe = document.getElementById("safe-area");
+  const box = canvas ? canvas.getBoundingClientRect() : {left : 0, top : 0, right : 0, bottom : 0, width : 0, height : 0};
+  let top = 0, right = 0, bottom = 0, left = 0;
+  if (probe && canvas) {
+    const pad = getComputedStyle(probe);
+    const page = probe.getBoundingClientRect();
+    const inset = (v) => parseFloat(v) || 0;
+    top = Math.max(0, page.top + inset(pad.paddingTop) - box.top);
+    right = Math.max(0, box.right - (page.right - inset(pad.paddingRight)));
+    bottom = Math.max(0, box.bottom - (page.bottom - inset(pad.paddingBottom)));
+    left = Math.max(0, page.left + inset(pad.paddingLeft) - box.left);
+  }
+  const at = out >> 3;
+  HEAPF64[at] = box.left;
+  HEAPF64[at + 1] = box.top;
+  HEAPF64[at + 2] = box.width;
+  HEAPF64[at + 3] = box.height;
+  HEAPF64[at + 4] = top;
+  HEAPF64[at + 5] = right;
+  HEAPF64[at + 6] = bottom;
+  HEAPF64[at + 7] = left;
 });
 
 // A context that comes back from a loss keeps its handle but none of its objects: the names
@@ -36,29 +96,6 @@ EM_JS(void, ForgetLostGlObjects, (int context), {
     c.initExtensionsDone = false;
     GL.initExtensions(c);
   }
-});
-
-// How far the screen's safe area reaches into the canvas from each side [CSS pixels]: the page's
-// probe (#safe-area, fixed over the whole viewport) is padded by the browser's safe-area
-// insets.
-EM_JS(void, CanvasSafeEdges, (const char* selector, double* edges), {
-  const probe = document.getElementById("safe-area");
-  const canvas = document.querySelector(UTF8ToString(selector));
-  let top = 0, right = 0, bottom = 0, left = 0;
-  if (probe && canvas) {
-    const pad = getComputedStyle(probe);
-    const page = probe.getBoundingClientRect();
-    const box = canvas.getBoundingClientRect();
-    const inset = (v) => parseFloat(v) || 0;
-    top = Math.max(0, page.top + inset(pad.paddingTop) - box.top);
-    right = Math.max(0, box.right - (page.right - inset(pad.paddingRight)));
-    bottom = Math.max(0, box.bottom - (page.bottom - inset(pad.paddingBottom)));
-    left = Math.max(0, page.left + inset(pad.paddingLeft) - box.left);
-  }
-  HEAPF64[edges >> 3] = top;
-  HEAPF64[(edges >> 3) + 1] = right;
-  HEAPF64[(edges >> 3) + 2] = bottom;
-  HEAPF64[(edges >> 3) + 3] = left;
 });
 
 // The side of a control a finger presses well [CSS pixels], as phones' own guides give it.
@@ -199,6 +236,7 @@ bool CanvasWindow::Open(std::string* problem) {
     return false;
   }
   emscripten_webgl_make_context_current(context_);
+  WatchPageLayout(canvas);
   FollowPageSize();
 
   emscripten_set_touchstart_callback(canvas, this, EM_TRUE, OnTouch);
@@ -240,26 +278,31 @@ double CanvasWindow::Now() { return emscripten_get_now() / 1000.0; }
 double CanvasWindow::DevicePixelRatio() { return emscripten_get_device_pixel_ratio(); }
 
 void CanvasWindow::FollowPageSize() {
-  double cssWidth = 1.0, cssHeight = 1.0;
-  emscripten_get_element_css_size(selector_.c_str(), &cssWidth, &cssHeight);
-  const double device = DevicePixelRatio();
-  const auto pixels = [](double css, double ratio) { return std::max(1, static_cast<int>(std::lround(css * ratio))); };
-  const double largest = RenderScale::LargestPixelRatio(device);
-  pointerWidth_ = pixels(cssWidth, largest);
-  pointerHeight_ = pixels(cssHeight, largest);
-  double edges[4];
-  CanvasSafeEdges(selector_.c_str(), edges);
-  const auto share = [](double css, double of) { return static_cast<float>(std::min(css / std::max(of, 1.0), 1.0)); };
-  edges_ = {share(edges[0], cssHeight), share(edges[1], cssWidth), share(edges[2], cssHeight), share(edges[3], cssWidth),
-            share(kSmallestControlCss, cssHeight), share(1.0, cssHeight)};
-  const double ratio = renderScale_.PixelRatio(device);
+  if (TakePageLayoutChange()) ReadLayout();
+  const double ratio = renderScale_.PixelRatio(DevicePixelRatio());
   pixelRatio_ = ratio;
-  const int width = pixels(cssWidth, ratio);
-  const int height = pixels(cssHeight, ratio);
+  const int width = CssToPixels(box_.width, ratio);
+  const int height = CssToPixels(box_.height, ratio);
   if (width == width_ && height == height_) return;
   emscripten_set_canvas_element_size(selector_.c_str(), width, height);
   width_ = width;
   height_ = height;
+}
+
+int CanvasWindow::CssToPixels(double css, double ratio) {
+  return std::max(1, static_cast<int>(std::lround(css * ratio)));
+}
+
+void CanvasWindow::ReadLayout() {
+  double layout[8];
+  ReadPageLayout(selector_.c_str(), layout);
+  box_ = {layout[0], layout[1], layout[2], layout[3]};
+  const double largest = RenderScale::LargestPixelRatio(DevicePixelRatio());
+  pointerWidth_ = CssToPixels(box_.width, largest);
+  pointerHeight_ = CssToPixels(box_.height, largest);
+  const auto share = [](double css, double of) { return static_cast<float>(std::min(css / std::max(of, 1.0), 1.0)); };
+  edges_ = {share(layout[4], box_.height), share(layout[5], box_.width), share(layout[6], box_.height),
+            share(layout[7], box_.width), share(kSmallestControlCss, box_.height), share(1.0, box_.height)};
 }
 
 void CanvasWindow::DrawableSize(int* width, int* height) const {
@@ -286,18 +329,16 @@ void CanvasWindow::PointerSize(int* width, int* height) const {
 }
 
 platform::Vec2 CanvasWindow::ToPointer(double clientX, double clientY) const {
-  double box[4];
-  CanvasBox(selector_.c_str(), box);
-  const double x = (clientX - box[0]) / box[2] * pointerWidth_;
-  const double y = (1.0 - (clientY - box[1]) / box[3]) * pointerHeight_;
+  const double width = std::max(box_.width, 1.0), height = std::max(box_.height, 1.0);
+  const double x = (clientX - box_.left) / width * pointerWidth_;
+  const double y = (1.0 - (clientY - box_.top) / height) * pointerHeight_;
   return {static_cast<float>(x), static_cast<float>(y)};
 }
 
 platform::Vec2 CanvasWindow::ToPage(platform::Vec2 pointer) const {
-  double box[4];
-  CanvasBox(selector_.c_str(), box);
-  const double x = box[0] + pointer.x / pointerWidth_ * box[2];
-  const double y = box[1] + (1.0 - pointer.y / pointerHeight_) * box[3];
+  const double width = std::max(box_.width, 1.0), height = std::max(box_.height, 1.0);
+  const double x = box_.left + pointer.x / pointerWidth_ * width;
+  const double y = box_.top + (1.0 - pointer.y / pointerHeight_) * height;
   return {static_cast<float>(x), static_cast<float>(y)};
 }
 

@@ -33,8 +33,9 @@ class CanvasWindow final : public PlayWindow {
   /// The screen's device pixels per CSS pixel.
   static double DevicePixelRatio();
   /// Sizes the drawing buffer to the canvas's size on the page [CSS pixels] times the render
-  /// scale's pixel ratio, and reads the safe area; called once a frame, so a rotation, a
-  /// resize or a new scale shows from the next frame on.
+  /// scale's pixel ratio; the canvas's box and the safe area are read again when the page's
+  /// layout may have changed. Called once a frame, so a rotation, a resize or a new scale
+  /// shows from the next frame on.
   void FollowPageSize();
   /// What the drawing buffer's pixel ratio follows; the host tells it how frames go.
   RenderScale& renderScale() { return renderScale_; }
@@ -56,7 +57,7 @@ class CanvasWindow final : public PlayWindow {
   /// Adds an event as the page's listeners do (they live in the .cpp file).
   void Push(const WindowEvent& event) { events_.push_back(event); }
   /// A point given in CSS pixels from the page's top-left, in pointer pixels from the canvas's
-  /// bottom-left.
+  /// bottom-left (by the canvas's box as last read).
   platform::Vec2 ToPointer(double clientX, double clientY) const;
   /// A point in pointer pixels from the canvas's bottom-left, in CSS pixels from the page's
   /// top-left.
@@ -69,11 +70,21 @@ class CanvasWindow final : public PlayWindow {
   void OnGraphicsBack();
 
  private:
+  // The canvas's box on the page [CSS pixels].
+  struct PageBox {
+    double left = 0.0, top = 0.0, width = 1.0, height = 1.0;
+  };
+
+  static int CssToPixels(double css, double ratio);
+  /// Reads the canvas's box and the safe area from the page.
+  void ReadLayout();
+
   std::string selector_;
   int context_ = 0;
   int width_ = 1, height_ = 1;  // the drawing buffer [pixels]
   int pointerWidth_ = 1, pointerHeight_ = 1;  // where pointer positions are measured [pixels]
   double pixelRatio_ = 1.0;
+  PageBox box_;
   ScreenEdges edges_;
   bool lost_ = false;
   int activations_ = 0;

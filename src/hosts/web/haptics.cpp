@@ -37,7 +37,11 @@ Haptics::Haptics(const std::string& dataDir)
 
 Haptics::~Haptics() = default;
 
-bool Haptics::Available() { return BrowserVibrates() != 0; }
+bool Haptics::Available() {
+  // The browser's own, asked once: the host asks every frame.
+  static const bool vibrates = BrowserVibrates() != 0;
+  return vibrates;
+}
 
 void Haptics::OnEvent(std::string_view event, const platform::TraceFields& fields) {
   if (event == "knockout")

@@ -340,6 +340,17 @@ void FourRows(const Rows& r, int row) {
 }  // namespace four
 #endif
 
+// Marks the box round a stroke's rows [rowFirst, rowLast] changed: its columns with a texel's
+// margin each side, so no rounding of the rows' own ends reaches past it.
+void MarkStroke(RenderTexture& surface, const FloorArea& area, Vec2 from, Vec2 to, float radius, int rowFirst,
+                int rowLast) {
+  const float kx = area.texelsPerUnitX(), most = static_cast<float>(surface.width()) + 1.0f;
+  const float lo = std::clamp((std::min(from.x, to.x) - radius - area.minX) * kx, -1.0f, most);
+  const float hi = std::clamp((std::max(from.x, to.x) + radius - area.minX) * kx, -1.0f, most);
+  if (!(lo <= hi)) return;  // no number: nothing was painted
+  surface.MarkChanged(rowFirst, rowLast + 1, static_cast<int>(std::floor(lo)) - 1, static_cast<int>(std::ceil(hi)) + 1);
+}
+
 void Fill(CapsuleRows kernel, RenderTexture& surface, const FloorArea& area, Vec2 from, Vec2 to,
           float radius, Color32 color, bool startDiscPainted) {
   if (!(radius > 0.0f) || !area.valid()) return;
@@ -376,7 +387,7 @@ void Fill(CapsuleRows kernel, RenderTexture& surface, const FloorArea& area, Vec
   (void)kernel;
 #endif
   for (; row <= rowLast; ++row) OneRow(r, row);
-  surface.MarkRowsChanged(rowFirst, rowLast + 1);
+  MarkStroke(surface, area, from, to, radius, rowFirst, rowLast);
 }
 
 }  // namespace
