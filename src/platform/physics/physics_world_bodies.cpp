@@ -308,10 +308,15 @@ void PhysicsWorld::Simulation::RefreshColliders(
 // so the pair between the two limbs is made again under the new rule.
 void PhysicsWorld::Simulation::RefreshJoints() {
   for (auto& j : joints) {
-    if (!LookedUpNow(j->lookedUpAt)) j->ownBody = j->joint->object().GetComponent<Body>();
-    BodyRecord* own = Find(j->ownBody);
     const Body* connected = j->joint->settings().connectedBody;
-    BodyRecord* other = Find(connected);
+    // Records come and go, and a connected body is let go, only with the structure version.
+    if (!LookedUpNow(j->lookedUpAt)) {
+      j->ownBody = j->joint->object().GetComponent<Body>();
+      j->ownRecord = Find(j->ownBody);
+      j->connectedRecord = Find(connected);
+    }
+    BodyRecord* own = j->ownRecord;
+    BodyRecord* other = j->connectedRecord;
     const bool acting = j->joint->IsActiveAndEnabled() && own && own->wantParticipating &&
                         !own->body->kinematic() && own != other &&
                         (connected ? other && other->wantParticipating : true);

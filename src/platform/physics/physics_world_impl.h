@@ -141,8 +141,11 @@ struct PhysicsWorld::Simulation {
   struct JointRecord {
     Joint* joint = nullptr;
     int node = -1;
-    // The body on the joint's own object, as last looked up (see Lookups).
+    // The body on the joint's own object and the records of it and of the connected body, as
+    // last looked up (see Lookups).
     Body* ownBody = nullptr;
+    BodyRecord* ownRecord = nullptr;
+    BodyRecord* connectedRecord = nullptr;
     std::uint64_t lookedUpAt = 0;
     std::unique_ptr<btConeTwistConstraint> constraint;
     bool inWorld = false;
@@ -368,6 +371,10 @@ struct PhysicsWorld::Simulation {
   // Grows each time ListOnLayers makes its lists again.
   std::uint64_t onLayersListing = 0;
   std::vector<btCollisionObject*> candidates;
+  // The sphere an overlap query tests with, and the object that carries it: made once, each
+  // query giving them its radius and centre.
+  btSphereShape probeSphere{1.0f};
+  btCollisionObject probe;
   // Candidates' answer for each layer mask asked for, and the listing it was made from: the
   // same few masks are asked for many times a frame.
   struct CandidateList {
