@@ -245,13 +245,16 @@ bool PhysicsWorld::Simulation::LookedUpNow(std::uint64_t& at) {
 PhysicsWorld::Simulation::Desire PhysicsWorld::Simulation::Want(ColliderRecord& c) {
   Desire d;
   const Collider& collider = *c.collider;
-  d.layer = collider.object().layer();
-  d.trigger = collider.isTrigger();
-  if (!collider.IsActiveAndEnabled()) return d;
+  // Activity, layers and parents change only with the engine's activity version.
   if (!LookedUpNow(c.lookedUpAt)) {
-    c.attached = collider.attachedBody();
+    c.activeSeen = collider.IsActiveAndEnabled();
+    c.layerSeen = collider.object().layer();
+    c.attached = c.activeSeen ? collider.attachedBody() : nullptr;
     c.attachedRecord = c.attached ? Find(c.attached) : nullptr;
   }
+  d.layer = c.layerSeen;
+  d.trigger = collider.isTrigger();
+  if (!c.activeSeen) return d;
   if (c.attached) {
     BodyRecord* record = c.attachedRecord;
     if (!record || !record->wantParticipating) return d;
@@ -269,7 +272,7 @@ bool PhysicsWorld::Simulation::SameSettings(const Body::Settings& a, const Body:
 
 void PhysicsWorld::Simulation::RefreshBodies(bool everything) {
   for (auto& b : bodies) {
-    b->wantParticipating = b->body->IsActiveAndEnabled();
+    if (!LookedUpNow(b->lookedUpAt)) b->wantParticipating = b->body->IsActiveAndEnabled();
     if (everything || b->wantParticipating != b->participating ||
         !SameSettings(b->applied, b->body->settings()))
       b->dirty = true;

@@ -104,7 +104,10 @@ struct PhysicsWorld::Simulation {
     Vec3 boundCentre{0.0f};
     // The collider's object in the pose table.
     int node = -1;
-    // attachedBody() and its record, as last looked up (see Lookups).
+    // Whether the collider is active and enabled, its object's layer, attachedBody() and its
+    // record, as last looked up (see LookedUpNow).
+    bool activeSeen = false;
+    int layerSeen = 0;
     Body* attached = nullptr;
     BodyRecord* attachedRecord = nullptr;
     std::uint64_t lookedUpAt = 0;
@@ -126,6 +129,8 @@ struct PhysicsWorld::Simulation {
     Quat pulledRotation = IdentityRotation();
     bool participating = false;
     bool wantParticipating = false;
+    // When wantParticipating was last looked up (see LookedUpNow).
+    std::uint64_t lookedUpAt = 0;
     bool dirty = true;
     Body::Settings applied;
     // Damping and friction are off for this step: the body is driven.
@@ -142,7 +147,7 @@ struct PhysicsWorld::Simulation {
     Joint* joint = nullptr;
     int node = -1;
     // The body on the joint's own object and the records of it and of the connected body, as
-    // last looked up (see Lookups).
+    // last looked up (see LookedUpNow).
     Body* ownBody = nullptr;
     BodyRecord* ownRecord = nullptr;
     BodyRecord* connectedRecord = nullptr;
