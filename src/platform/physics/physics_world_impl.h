@@ -42,6 +42,12 @@ inline constexpr int kBodyTag = 2;
 inline constexpr float kMinExtent = 0.0001f;
 // Friction of every body's surfaces: Bullet's own default, which every static collider keeps.
 inline constexpr float kBodyFriction = 0.5f;
+// The space the broadphase sorts bounds in, either way of the origin [world units], and how many
+// Bullet objects it holds at most. An arena lies well inside it; what falls or flies outside
+// still meets what it touches there, only through coarser bounds.
+inline constexpr float kBroadphaseAcross = 128.0f;
+inline constexpr float kBroadphaseUp = 64.0f;
+inline constexpr unsigned short kBroadphaseObjects = 4096;
 
 inline btVector3 ToBt(Vec3 v) { return {v.x, v.y, v.z}; }
 inline btQuaternion ToBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
@@ -356,7 +362,13 @@ struct PhysicsWorld::Simulation {
   Engine& engine;
   btDefaultCollisionConfiguration config{PoolSizes()};
   btCollisionDispatcher dispatcher{&config};
-  btDbvtBroadphase broadphase;
+  // Sweep and prune along the three axes, without Bullet's ray accelerator: rays are cast
+  // object by object (see Ray).
+  btAxisSweep3 broadphase{btVector3(-physics_detail::kBroadphaseAcross, -physics_detail::kBroadphaseUp,
+                                    -physics_detail::kBroadphaseAcross),
+                          btVector3(physics_detail::kBroadphaseAcross, physics_detail::kBroadphaseUp,
+                                    physics_detail::kBroadphaseAcross),
+                          physics_detail::kBroadphaseObjects, nullptr, true};
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
   PairFilter filter;
