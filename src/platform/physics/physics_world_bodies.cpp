@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -108,6 +110,7 @@ void PhysicsWorld::Simulation::AddStandalone(ColliderRecord& c) {
   // A collider on a body moves with it and is always awake; a static one sleeps. Bullet only
   // pairs two objects when one of them is awake, and two static colliders never pair anyway.
   object.forceActivationState(c.body ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+  CheckRoom();
   world.addCollisionObject(&object, kAllGroups, kAllGroups);
   // Joining, Bullet takes the bare bound; a step's bound has the contact margin around it.
   world.updateSingleAabb(&object);
@@ -115,6 +118,13 @@ void PhysicsWorld::Simulation::AddStandalone(ColliderRecord& c) {
   c.bound.fresh = false;
   c.standaloneInWorld = true;
   ++worldVersion;
+}
+
+// The broadphase has a slot for each object up to its most; past it Bullet would reuse one.
+void PhysicsWorld::Simulation::CheckRoom() const {
+  if (world.getNumCollisionObjects() < PhysicsWorld::kMostObjects) return;
+  throw std::length_error("the physics world takes part with at most " +
+                          std::to_string(PhysicsWorld::kMostObjects) + " objects at once");
 }
 
 void PhysicsWorld::Simulation::RemoveStandalone(ColliderRecord& c) {
@@ -194,6 +204,7 @@ void PhysicsWorld::Simulation::RebuildBody(BodyRecord& b) {
   rigid.setInterpolationLinearVelocity(rigid.getLinearVelocity());
   rigid.setInterpolationAngularVelocity(rigid.getAngularVelocity());
   rigid.clearForces();
+  CheckRoom();
   world.addRigidBody(&rigid, kAllGroups, kAllGroups);
   if (!s.useGravity) rigid.setGravity(btVector3(0, 0, 0));
   // A kinematic body is always awake, so that what it runs into wakes up; a dynamic one falls

@@ -42,12 +42,11 @@ inline constexpr int kBodyTag = 2;
 inline constexpr float kMinExtent = 0.0001f;
 // Friction of every body's surfaces: Bullet's own default, which every static collider keeps.
 inline constexpr float kBodyFriction = 0.5f;
-// The space the broadphase sorts bounds in, either way of the origin [world units], and how many
-// Bullet objects it holds at most. An arena lies well inside it; what falls or flies outside
-// still meets what it touches there, only through coarser bounds.
+// The space the broadphase sorts bounds in, either way of the origin [world units]. An arena
+// lies well inside it; what falls or flies outside still meets what it touches there, only
+// through coarser bounds.
 inline constexpr float kBroadphaseAcross = 128.0f;
 inline constexpr float kBroadphaseUp = 64.0f;
-inline constexpr unsigned short kBroadphaseObjects = 4096;
 
 inline btVector3 ToBt(Vec3 v) { return {v.x, v.y, v.z}; }
 inline btQuaternion ToBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
@@ -289,6 +288,7 @@ struct PhysicsWorld::Simulation {
 
   ShapeKey KeyOf(ColliderRecord& c);
   static std::unique_ptr<btCollisionShape> MakeShape(const ShapeKey& key);
+  void CheckRoom() const;
   void AddStandalone(ColliderRecord& c);
   void RemoveStandalone(ColliderRecord& c);
   void RemoveConstraint(JointRecord& j);
@@ -368,7 +368,7 @@ struct PhysicsWorld::Simulation {
                                     -physics_detail::kBroadphaseAcross),
                           btVector3(physics_detail::kBroadphaseAcross, physics_detail::kBroadphaseUp,
                                     physics_detail::kBroadphaseAcross),
-                          physics_detail::kBroadphaseObjects, nullptr, true};
+                          PhysicsWorld::kMostObjects, nullptr, true};
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
   PairFilter filter;
