@@ -384,11 +384,16 @@ bool PhysicsWorld::Simulation::NeedsRefresh() {
   if (!plain && participationCheckedAt == engine.activityVersion() && !placementsMoved)
     return participationDiffers;
   participationDiffers = false;
-  for (const auto& c : colliders)
-    if (c->collider->IsActiveAndEnabled() != (c->placement != Placement::None)) {
+  // A collider looked up at this activity version has its answer kept (see Want).
+  const std::uint64_t now = engine.activityVersion() + structureVersion;
+  for (const auto& c : colliders) {
+    const bool active = !plain && c->lookedUpAt == now ? c->activeSeen
+                                                       : c->collider->IsActiveAndEnabled();
+    if (active != (c->placement != Placement::None)) {
       participationDiffers = true;
       break;
     }
+  }
   participationCheckedAt = engine.activityVersion();
   placementsMoved = false;
   return participationDiffers;
