@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -400,6 +401,57 @@ TEST(PhysicsDeterminism, TheSameSceneRunTwiceGivesBitIdenticalPoses) {
   EXPECT_EQ(std::memcmp(first.data(), second.data(), first.size() * sizeof(float)), 0);
   // The pile really moved and settled on the floor.
   for (std::size_t i = 1; i < first.size(); i += 7) EXPECT_GT(first[i], 0.0f);
+}
+
+// The broadphase sorts bounds in a space round the origin; a body and a floor far outside it
+// still meet, through coarser bounds.
+class PhysicsFarAway : public testing::TestWithParam<Vec3> {};
+
+TEST_P(PhysicsFarAway, ABoxDroppedOnAFloorComesToRestOnIt) {
+  const Vec3 at = GetParam();
+  Engine engine;
+  Object* box = nullptr;
+  engine.SetSceneBuilder([&](Engine& e, int) {
+    Object& floor = MakeFloor(e);
+    floor.transform().localPosition += at;
+    box = &e.CreateObject("Box");
+    box->transform().localPosition = at + Vec3(0.0f, 2.0f, 0.0f);
+    box->AddComponent<BoxCollider>(Vec3(1.0f));
+    box->AddComponent<Body>();
+  });
+  engine.LoadSceneNow(0);
+  Frames(engine, 150);
+  const Vec3 rest = box->transform().Position();
+  // Its half height above the floor's top, where it fell.
+  EXPECT_NEAR(rest.y, at.y + 0.5f, 0.05f);
+  EXPECT_NEAR(rest.x, at.x, 0.05f);
+  EXPECT_NEAR(rest.z, at.z, 0.05f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, PhysicsFarAway,
+                         testing::Values(Vec3(0.0f), Vec3(300.0f, 0.0f, 0.0f),
+                                         Vec3(0.0f, -150.0f, 0.0f), Vec3(-400.0f, 90.0f, 400.0f)));
+
+TEST(PhysicsWorldSize, OneObjectPastTheMostThatTakePartIsRefused) {
+  Engine engine;
+  engine.SetSceneBuilder([&](Engine& e, int) {
+    // Static colliders three units apart on a square, all inside the sorted space.
+    constexpr int kSide = 64;
+    static_assert(kSide * kSide == PhysicsWorld::kMostObjects);
+    for (int i = 0; i < PhysicsWorld::kMostObjects; ++i) {
+      Object& o = e.CreateObject("Post");
+      o.transform().localPosition = Vec3(3.0f * (i % kSide - kSide / 2), 0.0f, 3.0f * (i / kSide - kSide / 2));
+      o.AddComponent<BoxCollider>(Vec3(1.0f));
+    }
+  });
+  engine.LoadSceneNow(0);
+  engine.RunFrame(kStep);
+  EXPECT_TRUE(engine.physics().CheckSphere(Vec3(-96.0f, 0.0f, -96.0f), 0.2f, ~0u));
+  EXPECT_TRUE(engine.physics().CheckSphere(Vec3(93.0f, 0.0f, 93.0f), 0.2f, ~0u));
+  Object& extra = engine.CreateObject("Extra");
+  extra.transform().localPosition = Vec3(0.0f, 5.0f, 0.0f);
+  extra.AddComponent<SphereCollider>(0.5f);
+  EXPECT_THROW(engine.RunFrame(kStep), std::length_error);
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ struct GoldenMatch {
 inline constexpr GoldenMatch kGoldenMatches[] = {
     {"Seed1Level1", 1, 1, 0xe9382c633403be8fULL},
     {"Seed2Level1", 2, 1, 0xd3e2a1f7ac023168ULL},
-    {"Seed1Level12", 1, 12, 0xa8a1298e82510e74ULL},
+    {"Seed1Level12", 1, 12, 0x3a734166e5b4c19eULL},
     {"Seed2Level12", 2, 12, 0xb7037f3bc8b34ab2ULL},
 };
 

@@ -36,6 +36,9 @@ class PhysicsWorld {
  public:
   /// Gravity of every body that uses it [world units per second squared].
   static constexpr Vec3 kGravity{0.0f, -9.81f, 0.0f};
+  /// The most Bullet objects that take part at once: a body with its solid colliders is one,
+  /// a trigger or a static collider one each. Taking part beyond it throws std::length_error.
+  static constexpr int kMostObjects = 4096;
 
   /// An empty world for the scene `engine` is loading.
   explicit PhysicsWorld(Engine& engine);

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -108,6 +110,7 @@ void PhysicsWorld::Simulation::AddStandalone(ColliderRecord& c) {
   // A collider on a body moves with it and is always awake; a static one sleeps. Bullet only
   // pairs two objects when one of them is awake, and two static colliders never pair anyway.
   object.forceActivationState(c.body ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+  CheckRoom();
   world.addCollisionObject(&object, kAllGroups, kAllGroups);
   // Joining, Bullet takes the bare bound; a step's bound has the contact margin around it.
   world.updateSingleAabb(&object);
@@ -115,6 +118,13 @@ void PhysicsWorld::Simulation::AddStandalone(ColliderRecord& c) {
   c.bound.fresh = false;
   c.standaloneInWorld = true;
   ++worldVersion;
+}
+
+// The broadphase has a slot for each object up to its most; past it Bullet would reuse one.
+void PhysicsWorld::Simulation::CheckRoom() const {
+  if (world.getNumCollisionObjects() < PhysicsWorld::kMostObjects) return;
+  throw std::length_error("the physics world takes part with at most " +
+                          std::to_string(PhysicsWorld::kMostObjects) + " objects at once");
 }
 
 void PhysicsWorld::Simulation::RemoveStandalone(ColliderRecord& c) {
@@ -194,6 +204,7 @@ void PhysicsWorld::Simulation::RebuildBody(BodyRecord& b) {
   rigid.setInterpolationLinearVelocity(rigid.getLinearVelocity());
   rigid.setInterpolationAngularVelocity(rigid.getAngularVelocity());
   rigid.clearForces();
+  CheckRoom();
   world.addRigidBody(&rigid, kAllGroups, kAllGroups);
   if (!s.useGravity) rigid.setGravity(btVector3(0, 0, 0));
   // A kinematic body is always awake, so that what it runs into wakes up; a dynamic one falls
@@ -245,13 +256,16 @@ bool PhysicsWorld::Simulation::LookedUpNow(std::uint64_t& at) {
 PhysicsWorld::Simulation::Desire PhysicsWorld::Simulation::Want(ColliderRecord& c) {
   Desire d;
   const Collider& collider = *c.collider;
-  d.layer = collider.object().layer();
-  d.trigger = collider.isTrigger();
-  if (!collider.IsActiveAndEnabled()) return d;
+  // Activity, layers and parents change only with the engine's activity version.
   if (!LookedUpNow(c.lookedUpAt)) {
-    c.attached = collider.attachedBody();
+    c.activeSeen = collider.IsActiveAndEnabled();
+    c.layerSeen = collider.object().layer();
+    c.attached = c.activeSeen ? collider.attachedBody() : nullptr;
     c.attachedRecord = c.attached ? Find(c.attached) : nullptr;
   }
+  d.layer = c.layerSeen;
+  d.trigger = collider.isTrigger();
+  if (!c.activeSeen) return d;
   if (c.attached) {
     BodyRecord* record = c.attachedRecord;
     if (!record || !record->wantParticipating) return d;
@@ -269,7 +283,7 @@ bool PhysicsWorld::Simulation::SameSettings(const Body::Settings& a, const Body:
 
 void PhysicsWorld::Simulation::RefreshBodies(bool everything) {
   for (auto& b : bodies) {
-    b->wantParticipating = b->body->IsActiveAndEnabled();
+    if (!LookedUpNow(b->lookedUpAt)) b->wantParticipating = b->body->IsActiveAndEnabled();
     if (everything || b->wantParticipating != b->participating ||
         !SameSettings(b->applied, b->body->settings()))
       b->dirty = true;
@@ -308,10 +322,15 @@ void PhysicsWorld::Simulation::RefreshColliders(
 // so the pair between the two limbs is made again under the new rule.
 void PhysicsWorld::Simulation::RefreshJoints() {
   for (auto& j : joints) {
-    if (!LookedUpNow(j->lookedUpAt)) j->ownBody = j->joint->object().GetComponent<Body>();
-    BodyRecord* own = Find(j->ownBody);
     const Body* connected = j->joint->settings().connectedBody;
-    BodyRecord* other = Find(connected);
+    // Records come and go, and a connected body is let go, only with the structure version.
+    if (!LookedUpNow(j->lookedUpAt)) {
+      j->ownBody = j->joint->object().GetComponent<Body>();
+      j->ownRecord = Find(j->ownBody);
+      j->connectedRecord = Find(connected);
+    }
+    BodyRecord* own = j->ownRecord;
+    BodyRecord* other = j->connectedRecord;
     const bool acting = j->joint->IsActiveAndEnabled() && own && own->wantParticipating &&
                         !own->body->kinematic() && own != other &&
                         (connected ? other && other->wantParticipating : true);
@@ -365,11 +384,16 @@ bool PhysicsWorld::Simulation::NeedsRefresh() {
   if (!plain && participationCheckedAt == engine.activityVersion() && !placementsMoved)
     return participationDiffers;
   participationDiffers = false;
-  for (const auto& c : colliders)
-    if (c->collider->IsActiveAndEnabled() != (c->placement != Placement::None)) {
+  // A collider looked up at this activity version has its answer kept (see Want).
+  const std::uint64_t now = engine.activityVersion() + structureVersion;
+  for (const auto& c : colliders) {
+    const bool active = !plain && c->lookedUpAt == now ? c->activeSeen
+                                                       : c->collider->IsActiveAndEnabled();
+    if (active != (c->placement != Placement::None)) {
       participationDiffers = true;
       break;
     }
+  }
   participationCheckedAt = engine.activityVersion();
   placementsMoved = false;
   return participationDiffers;

@@ -42,6 +42,11 @@ inline constexpr int kBodyTag = 2;
 inline constexpr float kMinExtent = 0.0001f;
 // Friction of every body's surfaces: Bullet's own default, which every static collider keeps.
 inline constexpr float kBodyFriction = 0.5f;
+// The space the broadphase sorts bounds in, either way of the origin [world units]. An arena
+// lies well inside it; what falls or flies outside still meets what it touches there, only
+// through coarser bounds.
+inline constexpr float kBroadphaseAcross = 128.0f;
+inline constexpr float kBroadphaseUp = 64.0f;
 
 inline btVector3 ToBt(Vec3 v) { return {v.x, v.y, v.z}; }
 inline btQuaternion ToBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
@@ -104,7 +109,10 @@ struct PhysicsWorld::Simulation {
     Vec3 boundCentre{0.0f};
     // The collider's object in the pose table.
     int node = -1;
-    // attachedBody() and its record, as last looked up (see Lookups).
+    // Whether the collider is active and enabled, its object's layer, attachedBody() and its
+    // record, as last looked up (see LookedUpNow).
+    bool activeSeen = false;
+    int layerSeen = 0;
     Body* attached = nullptr;
     BodyRecord* attachedRecord = nullptr;
     std::uint64_t lookedUpAt = 0;
@@ -126,6 +134,8 @@ struct PhysicsWorld::Simulation {
     Quat pulledRotation = IdentityRotation();
     bool participating = false;
     bool wantParticipating = false;
+    // When wantParticipating was last looked up (see LookedUpNow).
+    std::uint64_t lookedUpAt = 0;
     bool dirty = true;
     Body::Settings applied;
     // Damping and friction are off for this step: the body is driven.
@@ -141,8 +151,11 @@ struct PhysicsWorld::Simulation {
   struct JointRecord {
     Joint* joint = nullptr;
     int node = -1;
-    // The body on the joint's own object, as last looked up (see Lookups).
+    // The body on the joint's own object and the records of it and of the connected body, as
+    // last looked up (see LookedUpNow).
     Body* ownBody = nullptr;
+    BodyRecord* ownRecord = nullptr;
+    BodyRecord* connectedRecord = nullptr;
     std::uint64_t lookedUpAt = 0;
     std::unique_ptr<btConeTwistConstraint> constraint;
     bool inWorld = false;
@@ -275,6 +288,7 @@ struct PhysicsWorld::Simulation {
 
   ShapeKey KeyOf(ColliderRecord& c);
   static std::unique_ptr<btCollisionShape> MakeShape(const ShapeKey& key);
+  void CheckRoom() const;
   void AddStandalone(ColliderRecord& c);
   void RemoveStandalone(ColliderRecord& c);
   void RemoveConstraint(JointRecord& j);
@@ -348,7 +362,13 @@ struct PhysicsWorld::Simulation {
   Engine& engine;
   btDefaultCollisionConfiguration config{PoolSizes()};
   btCollisionDispatcher dispatcher{&config};
-  btDbvtBroadphase broadphase;
+  // Sweep and prune along the three axes, without Bullet's ray accelerator: rays are cast
+  // object by object (see Ray).
+  btAxisSweep3 broadphase{btVector3(-physics_detail::kBroadphaseAcross, -physics_detail::kBroadphaseUp,
+                                    -physics_detail::kBroadphaseAcross),
+                          btVector3(physics_detail::kBroadphaseAcross, physics_detail::kBroadphaseUp,
+                                    physics_detail::kBroadphaseAcross),
+                          PhysicsWorld::kMostObjects, nullptr, true};
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
   PairFilter filter;
@@ -368,6 +388,10 @@ struct PhysicsWorld::Simulation {
   // Grows each time ListOnLayers makes its lists again.
   std::uint64_t onLayersListing = 0;
   std::vector<btCollisionObject*> candidates;
+  // The sphere an overlap query tests with, and the object that carries it: made once, each
+  // query giving them its radius and centre.
+  btSphereShape probeSphere{1.0f};
+  btCollisionObject probe;
   // Candidates' answer for each layer mask asked for, and the listing it was made from: the
   // same few masks are asked for many times a frame.
   struct CandidateList {

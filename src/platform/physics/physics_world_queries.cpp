@@ -173,12 +173,11 @@ const PhysicsWorld::Simulation::QueryBound& PhysicsWorld::Simulation::TakeOver(
 std::vector<PhysicsWorld::Simulation::ColliderRecord*> PhysicsWorld::Simulation::Overlap(
     Vec3 centre, float radius, std::uint32_t layerMask, bool hitTriggers, bool stopAtFirst) {
   PrepareQuery();
-  btSphereShape sphere(std::max(radius, kMinExtent));
-  btCollisionObject probe;
-  probe.setCollisionShape(&sphere);
+  probeSphere.setUnscaledRadius(std::max(radius, kMinExtent));
+  probe.setCollisionShape(&probeSphere);
   probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(centre)));
   btVector3 lo, hi;
-  sphere.getAabb(probe.getWorldTransform(), lo, hi);
+  probeSphere.getAabb(probe.getWorldTransform(), lo, hi);
   SphereProbe callback;
   callback.probe = &probe;
   callback.layerMask = layerMask;
