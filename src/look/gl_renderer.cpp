@@ -610,6 +610,16 @@ bool GlRenderer::DrawsInSoftware() {
 
 GlRenderer::~GlRenderer() = default;
 
+bool GlRenderer::ProgramsLinked() const {
+  const Impl& d = *impl_;
+  return d.plain.Linked() && d.painted.Linked() && d.character.Linked() && d.flat.Linked() && d.mark.Linked();
+}
+
+void GlRenderer::FinishPrograms() const {
+  const Impl& d = *impl_;
+  for (const GlProgram* program : {&d.plain, &d.painted, &d.character, &d.flat, &d.mark}) program->Finish();
+}
+
 platform::ColorF GlRenderer::SkyColor() { return {kSky.r, kSky.g, kSky.b, kSky.a}; }
 
 void GlRenderer::Draw(platform::Engine& engine, const MatchSnapshot& snapshot, const MatchLook& look, int width,

@@ -1,6 +1,7 @@
 #include "scene/scene_assembly.h"
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "arena/camera_follow.h"
@@ -220,40 +221,57 @@ Object& BuildCamera(Engine& e, const ArenaContent& a, Object& camPoint) {
 
 }  // namespace
 
+std::vector<platform::SceneStep> GameSceneSteps(const Content& c) {
+  // What the later steps wire to what the earlier ones built.
+  struct Built {
+    game::GameManager* match = nullptr;
+    Arena arena;
+  };
+  auto built = std::make_shared<Built>();
+  return {
+      {"screens",
+       [&c, built](Engine& e) {
+         ApplyLayerMatrix(e, c);
+         // The screens' creation step must run before the match controller's.
+         UiLayout ui = BuildUi(e, c);
+         Object& matchObject = e.CreateObject("match");
+         auto& match = matchObject.AddComponent<game::GameManager>();
+         for (const game::Level& level : c.levels) match.levels.push_back(&level);
+         match.levelTime = c.match.levelTime;
+         match.attackTime = c.match.attackTime;
+         match.peaceTime = c.match.peaceTime;
+         match.fogColors = c.match.fogColors;
+         WireResultControls(ui, match);
+         built->match = &match;
+       }},
+      {"arena",
+       [&c, built](Engine& e) {
+         Arena& arena = built->arena;
+         BuildFloor(e, c.arena, arena);
+         BuildWalls(e, c.arena, arena);
+         BuildBumpers(e, c.arena);
+         BuildFog(e, c.arena, arena);
+         BuildSurround(e, c.arena);
+         built->match->paintableTexture = arena.paint;
+         built->match->fog = arena.fog;
+       }},
+      {"player",
+       [&c, built](Engine& e) {
+         Object& camPoint = e.CreateObject("camPoint");
+         camPoint.transform().localPosition = c.player.spawn;
+         built->match->camPoint = &camPoint;
+         Object& playerObject = e.Instantiate(c.playerTemplate);
+         playerObject.GetComponent<game::Player>()->camPoint = &camPoint;
+         BuildCamera(e, c.arena, camPoint);
+         Object& counterObject = e.CreateObject("counter");
+         counterObject.AddComponent<game::PixelCounter>().renderer = built->arena.floorRenderer;
+       }},
+      {"navigation", [&c, built](Engine& e) { BuildNavigation(e, c, built->arena); }},
+  };
+}
+
 void BuildGameScene(Engine& e, const Content& c) {
-  ApplyLayerMatrix(e, c);
-  // The screens' creation step must run before the match controller's.
-  UiLayout ui = BuildUi(e, c);
-
-  Object& matchObject = e.CreateObject("match");
-  auto& match = matchObject.AddComponent<game::GameManager>();
-  for (const game::Level& level : c.levels) match.levels.push_back(&level);
-  match.levelTime = c.match.levelTime;
-  match.attackTime = c.match.attackTime;
-  match.peaceTime = c.match.peaceTime;
-  match.fogColors = c.match.fogColors;
-  WireResultControls(ui, match);
-
-  Arena arena;
-  BuildFloor(e, c.arena, arena);
-  BuildWalls(e, c.arena, arena);
-  BuildBumpers(e, c.arena);
-  BuildFog(e, c.arena, arena);
-  BuildSurround(e, c.arena);
-  match.paintableTexture = arena.paint;
-  match.fog = arena.fog;
-
-  Object& camPoint = e.CreateObject("camPoint");
-  camPoint.transform().localPosition = c.player.spawn;
-  match.camPoint = &camPoint;
-  Object& playerObject = e.Instantiate(c.playerTemplate);
-  playerObject.GetComponent<game::Player>()->camPoint = &camPoint;
-  BuildCamera(e, c.arena, camPoint);
-
-  Object& counterObject = e.CreateObject("counter");
-  counterObject.AddComponent<game::PixelCounter>().renderer = arena.floorRenderer;
-
-  BuildNavigation(e, c, arena);
+  for (const platform::SceneStep& step : GameSceneSteps(c)) step.run(e);
 }
 
 }  // namespace scene

@@ -51,9 +51,13 @@ PlayHost::PlayHost(PlayOptions options)
 PlayHost::~PlayHost() = default;
 
 bool PlayHost::AttachWindow(PlayWindow& window, bool smoothEdges, std::string* problem) {
+  return AttachWindowLinking(window, smoothEdges, problem) && FinishRenderers(problem);
+}
+
+bool PlayHost::AttachWindowLinking(PlayWindow& window, bool smoothEdges, std::string* problem) {
   smoothEdges_ = smoothEdges;
   graphicsLost_ = false;
-  if (!BuildRenderers(problem)) {
+  if (!BuildRenderers(problem, false)) {
     DetachWindow();
     return false;
   }
@@ -62,10 +66,28 @@ bool PlayHost::AttachWindow(PlayWindow& window, bool smoothEdges, std::string* p
   return true;
 }
 
-bool PlayHost::BuildRenderers(std::string* problem) {
+bool PlayHost::RenderersLinked() const { return scene_ && ui_ && scene_->ProgramsLinked() && ui_->ProgramsLinked(); }
+
+bool PlayHost::FinishRenderers(std::string* problem) {
+  try {
+    scene_->FinishPrograms();
+    ui_->FinishPrograms();
+  } catch (const std::runtime_error& e) {
+    *problem = e.what();
+    DetachWindow();
+    return false;
+  }
+  return true;
+}
+
+bool PlayHost::BuildRenderers(std::string* problem, bool waitForShaders) {
   try {
     scene_ = std::make_unique<presentation::GlRenderer>(smoothEdges_);
     ui_ = std::make_unique<presentation::UiRenderer>(options_.fontPath);
+    if (waitForShaders) {
+      scene_->FinishPrograms();
+      ui_->FinishPrograms();
+    }
   } catch (const std::runtime_error& e) {
     *problem = e.what();
     return false;
