@@ -190,9 +190,9 @@ void ApplyLayerMatrix(Engine& e, const Content& c) {
   for (const auto& [a, b] : c.layersApart) e.physics().SetLayersCollide(a, b, false);
 }
 
-// Rivals walk only on the mesh: a scene that cannot have one is broken content, reported before
-// any component runs.
-void BuildNavigation(Engine& e, const Content& c, const Arena& arena) {
+// The mesh is baked in stages, one a call: the floor's voxels, its fields, its regions, its
+// outlines, its polygons.
+void BeginNavigation(Engine& e, const Content& c, const Arena& arena) {
   const ArenaContent& a = c.arena;
   platform::NavBuildSettings s;
   s.cellSize = a.navCellSize;
@@ -200,9 +200,17 @@ void BuildNavigation(Engine& e, const Content& c, const Arena& arena) {
   s.agentRadius = a.navAgentRadius;
   s.agentHeight = a.navAgentHeight;
   s.agentMaxClimb = a.navAgentMaxClimb;
-  if (!e.nav().Build(arena.walkable, arena.obstacles, s))
+  e.nav().BeginBuild(arena.walkable, arena.obstacles, s);
+}
+
+// Rivals walk only on the mesh: a scene that cannot have one is broken content, reported before
+// any component runs.
+bool AdvanceNavigation(Engine& e, const Content& c) {
+  const platform::NavWorld::BuildProgress p = e.nav().AdvanceBuild();
+  if (p == platform::NavWorld::BuildProgress::Failed)
     throw ContentError(c.sceneFile, "$.arena.navigation",
                        "no navigation mesh can be baked with these settings: no walkable floor is left");
+  return p == platform::NavWorld::BuildProgress::Built;
 }
 
 Object& BuildCamera(Engine& e, const ArenaContent& a, Object& camPoint) {
@@ -243,6 +251,7 @@ std::vector<platform::SceneStep> GameSceneSteps(const Content& c) {
          match.fogColors = c.match.fogColors;
          WireResultControls(ui, match);
          built->match = &match;
+         return true;
        }},
       {"arena",
        [&c, built](Engine& e) {
@@ -254,6 +263,7 @@ std::vector<platform::SceneStep> GameSceneSteps(const Content& c) {
          BuildSurround(e, c.arena);
          built->match->paintableTexture = arena.paint;
          built->match->fog = arena.fog;
+         return true;
        }},
       {"player",
        [&c, built](Engine& e) {
@@ -265,13 +275,23 @@ std::vector<platform::SceneStep> GameSceneSteps(const Content& c) {
          BuildCamera(e, c.arena, camPoint);
          Object& counterObject = e.CreateObject("counter");
          counterObject.AddComponent<game::PixelCounter>().renderer = built->arena.floorRenderer;
+         return true;
        }},
-      {"navigation", [&c, built](Engine& e) { BuildNavigation(e, c, built->arena); }},
+      {"navigation", [&c, built, begun = false](Engine& e) mutable {
+         if (!begun) {
+           BeginNavigation(e, c, built->arena);
+           begun = true;
+         }
+         return AdvanceNavigation(e, c);
+       }},
   };
 }
 
 void BuildGameScene(Engine& e, const Content& c) {
-  for (const platform::SceneStep& step : GameSceneSteps(c)) step.run(e);
+  for (const platform::SceneStep& step : GameSceneSteps(c)) {
+    while (!step.run(e)) {
+    }
+  }
 }
 
 }  // namespace scene

@@ -33,9 +33,11 @@ TEST_P(GoldenTraceTest, AStartRunStepByStepPlaysTheSameMatch) {
   std::ostringstream out;
   hosts::HeadlessHost host(testing_support::GoldenOptions(data, c, &out));
   host.BeginStart();
+  // Each step in order (the navigation mesh's bake may take several calls).
   std::vector<std::string> steps;
   for (;;) {
-    steps.emplace_back(host.startProgress().next);
+    const std::string next(host.startProgress().next);
+    if (steps.empty() || steps.back() != next) steps.push_back(next);
     if (host.AdvanceStart()) break;
   }
   EXPECT_EQ(steps, (std::vector<std::string>{"screens", "arena", "player", "navigation", "creation", "first enable"}));

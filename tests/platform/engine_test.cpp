@@ -196,8 +196,16 @@ TEST_F(EngineTest, ASceneLoadHappensAtTheEndOfTheFrameAndStartsTimeAfresh) {
 TEST_F(EngineTest, ASceneLoadedStepByStepRunsItsStepsInOrderAndThenTheComponentsSteps) {
   engine.SetSceneSteps([](int) {
     return std::vector<platform::SceneStep>{
-        {"screens", [](Engine& e) { e.CreateObject("screens").AddComponent<Recorder>("a"); }},
-        {"arena", [](Engine& e) { e.CreateObject("arena").AddComponent<Recorder>("b"); }},
+        {"screens", [](Engine& e) {
+           e.CreateObject("screens").AddComponent<Recorder>("a");
+           return true;
+         }},
+        {"arena", [calls = 0](Engine& e) mutable {
+           // Two calls: the second builds the object.
+           if (++calls < 2) return false;
+           e.CreateObject("arena").AddComponent<Recorder>("b");
+           return true;
+         }},
     };
   });
   engine.BeginSceneLoad(0);
@@ -208,8 +216,9 @@ TEST_F(EngineTest, ASceneLoadedStepByStepRunsItsStepsInOrderAndThenTheComponents
     log.push_back("-");
     if (engine.AdvanceSceneLoad()) break;
   }
-  EXPECT_EQ(steps, (std::vector<std::string>{"screens 0/4", "arena 1/4", "creation 2/4", "first enable 3/4"}));
-  EXPECT_EQ(log, (std::vector<std::string>{"-", "-", "-", "a.create", "b.create", "-", "a.enable", "b.enable"}));
+  EXPECT_EQ(steps, (std::vector<std::string>{"screens 0/4", "arena 1/4", "arena 1/4", "creation 2/4",
+                                             "first enable 3/4"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"-", "-", "-", "-", "a.create", "b.create", "-", "a.enable", "b.enable"}));
   EXPECT_EQ(engine.sceneLoadProgress().next, "");
   EXPECT_EQ(engine.sceneLoads(), 1);
   Frames(1);
@@ -231,8 +240,14 @@ TEST_F(EngineTest, AStepThatFailsEndsTheLoadAndALaterLoadStartsAfresh) {
   bool fail = true;
   engine.SetSceneSteps([&](int) {
     return std::vector<platform::SceneStep>{
-        {"screens", [](Engine& e) { e.CreateObject("screens").AddComponent<Recorder>("a"); }},
-        {"navigation", [&](Engine&) { if (fail) throw std::runtime_error("no mesh"); }},
+        {"screens", [](Engine& e) {
+           e.CreateObject("screens").AddComponent<Recorder>("a");
+           return true;
+         }},
+        {"navigation", [&](Engine&) {
+           if (fail) throw std::runtime_error("no mesh");
+           return true;
+         }},
     };
   });
   engine.BeginSceneLoad(0);

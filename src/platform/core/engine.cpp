@@ -65,7 +65,10 @@ void Engine::UnloadScene() {
 
 void Engine::SetSceneBuilder(SceneBuilder builder) {
   steps_ = [builder = std::move(builder)](int buildIndex) {
-    return std::vector<SceneStep>{{"scene", [builder, buildIndex](Engine& e) { builder(e, buildIndex); }}};
+    return std::vector<SceneStep>{{"scene", [builder, buildIndex](Engine& e) {
+                                     builder(e, buildIndex);
+                                     return true;
+                                   }}};
   };
 }
 
@@ -91,19 +94,26 @@ void Engine::BeginSceneLoad(int buildIndex) {
   for (SceneStep& step : steps) {
     step.run = [run = std::move(step.run)](Engine& e) {
       e.buildingScene_ = true;
-      run(e);
+      const bool done = run(e);
       e.buildingScene_ = false;
+      return done;
     };
   }
-  steps.push_back({"creation", [](Engine& e) { e.RunCreationSteps(0); }});
-  steps.push_back({"first enable", [](Engine& e) { e.RunFirstEnableSteps(); }});
+  steps.push_back({"creation", [](Engine& e) {
+                     e.RunCreationSteps(0);
+                     return true;
+                   }});
+  steps.push_back({"first enable", [](Engine& e) {
+                     e.RunFirstEnableSteps();
+                     return true;
+                   }});
   loadSteps_ = std::move(steps);
 }
 
 bool Engine::AdvanceSceneLoad() {
   if (nextLoadStep_ >= loadSteps_.size()) return true;
   try {
-    loadSteps_[nextLoadStep_].run(*this);
+    if (!loadSteps_[nextLoadStep_].run(*this)) return false;
   } catch (...) {
     buildingScene_ = false;
     loadSteps_.clear();

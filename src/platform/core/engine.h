@@ -37,10 +37,12 @@ class Analytics;
 class Trace;
 
 /// One step of a scene's build, named for what it builds ("arena", "navigation"): a host that
-/// must stay responsive runs each as a task of its own.
+/// must stay responsive runs each call as a task of its own.
 struct SceneStep {
   std::string name;
-  std::function<void(Engine&)> run;
+  /// Builds the step's part; true when it is done, false when it has more to do in a later
+  /// call (a bake in stages).
+  std::function<bool(Engine&)> run;
 };
 
 /// How far a scene load has come: the step run next ("" once done) and the steps run so far.
@@ -81,8 +83,9 @@ class Engine {
   /// until AdvanceSceneLoad says the load is done. The scene it loads is the one LoadSceneNow
   /// loads, bit for bit.
   void BeginSceneLoad(int buildIndex);
-  /// Runs the load's next step (the builder's steps, then the components' creation steps and
-  /// their first-enable steps); true once the scene is loaded. A step that throws ends the load.
+  /// Runs the load's next step, or the next part of it (the builder's steps, then the
+  /// components' creation steps and their first-enable steps); true once the scene is loaded.
+  /// A step that throws ends the load.
   bool AdvanceSceneLoad();
   SceneLoadProgress sceneLoadProgress() const;
   /// Loads `buildIndex` at the end of the current frame (game code).
