@@ -31,6 +31,9 @@ class GlRenderer {
   GlRenderer& operator=(const GlRenderer&) = delete;
   ~GlRenderer();
 
+  /// Has the driver make the multisampled target for a `width` × `height` [pixels] drawable
+  /// now, while the caller goes on; the first draw at that size finds it made.
+  void PrepareTarget(int width, int height);
   /// Whether the driver has linked every shader (asked without waiting where it can say so).
   bool ProgramsLinked() const;
   /// Waits for the shaders; throws std::runtime_error when the driver refused one.

@@ -63,6 +63,8 @@ bool PlayHost::AttachWindowLinking(PlayWindow& window, bool smoothEdges, std::st
   }
   window_ = &window;
   PrepareFrame();
+  // The driver makes the scene's target while the scene loads, not in the first frame.
+  scene_->PrepareTarget(width_, height_);
   return true;
 }
 

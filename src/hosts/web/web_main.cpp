@@ -39,11 +39,13 @@ std::unique_ptr<hosts::WebHost> host;
 // then the first frame. A start of one long task keeps a phone's page frozen for as long.
 enum class StartStep : std::intptr_t { Content, Canvas, Renderers, BeginScene, Scene, Shaders, FirstFrame };
 
-// The browser compiles the shaders on its own threads while the scene loads; from then on the
-// page asks once a display frame whether they are ready. Past this many frames it waits for them
-// instead (a browser that never says).
-constexpr int kMostShaderPolls = 600;
-int shaderPolls = 0;
+// The browser's GPU side compiles the shaders and makes the drawing's target on its own while
+// the scene loads. Asking for a result it has not finished holds the page until it has, so the
+// page first gives it a few display frames, then asks once a frame whether the shaders are ready
+// (where the browser can say so without waiting); past the most frames it waits for them.
+constexpr int kLeastShaderFrames = 3;
+constexpr int kMostShaderFrames = 600;
+int shaderFrames = 0;
 
 // A mark on the page's timeline as each step begins, for the delivery benchmark and the page's
 // tests.
@@ -120,8 +122,11 @@ void RunStartStep(void* stepArgument) {
         break;
       }
       case StartStep::Shaders: {
-        if (shaderPolls == 0) MarkStartStep("shaders");
-        if (!starting->ShadersLinked() && ++shaderPolls < kMostShaderPolls) return AtNextFrame(StartStep::Shaders);
+        if (shaderFrames == 0) MarkStartStep("shaders");
+        if ((shaderFrames < kLeastShaderFrames || !starting->ShadersLinked()) && shaderFrames < kMostShaderFrames) {
+          ++shaderFrames;
+          return AtNextFrame(StartStep::Shaders);
+        }
         MarkStartStep("shaders linked");
         std::string problem;
         if (!starting->FinishShaders(&problem)) return Fail("webgl2", problem);
