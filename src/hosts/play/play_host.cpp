@@ -8,6 +8,7 @@
 
 #include "hosts/player_settings.h"
 #include "look/gl_renderer.h"
+#include "look/gpu_fence.h"
 #include "look/ui_renderer.h"
 #include "platform/core/engine.h"
 #include "platform/core/trace.h"
@@ -65,12 +66,18 @@ bool PlayHost::AttachWindowLinking(PlayWindow& window, bool smoothEdges, std::st
   PrepareFrame();
   // The driver makes the scene's target while the scene loads, not in the first frame.
   scene_->PrepareTarget(width_, height_);
+  renderersMade_ = std::make_unique<presentation::GpuFence>();
   return true;
 }
 
-bool PlayHost::RenderersLinked() const { return scene_ && ui_ && scene_->ProgramsLinked() && ui_->ProgramsLinked(); }
+bool PlayHost::RenderersLinked() const {
+  if (!scene_ || !ui_) return false;
+  if (renderersMade_ && !renderersMade_->Passed()) return false;
+  return scene_->ProgramsLinked() && ui_->ProgramsLinked();
+}
 
 bool PlayHost::FinishRenderers(std::string* problem) {
+  renderersMade_.reset();
   try {
     scene_->FinishPrograms();
     ui_->FinishPrograms();
@@ -107,6 +114,7 @@ void PlayHost::RebuildRenderers() {
 }
 
 void PlayHost::DetachWindow() {
+  renderersMade_.reset();
   ui_.reset();
   scene_.reset();
   window_ = nullptr;

@@ -36,6 +36,7 @@ class Settings;
 
 namespace presentation {
 class GlRenderer;
+class GpuFence;
 class UiRenderer;
 }  // namespace presentation
 
@@ -91,8 +92,9 @@ class PlayHost {
   /// refuses. The window must outlive this host or a later DetachWindow().
   bool AttachWindow(PlayWindow& window, bool smoothEdges, std::string* problem);
   /// As AttachWindow, but leaves the driver linking the renderers' shaders: no frame may be
-  /// drawn until RenderersLinked, then FinishRenderers (which says whether the driver took
-  /// them, with the reason in `problem` when it did not).
+  /// drawn until FinishRenderers (which says whether the driver took them, with the reason in
+  /// `problem` when it did not). RenderersLinked says, without waiting, whether the driver has
+  /// got through the shaders, meshes and target, so that FinishRenderers will not wait.
   bool AttachWindowLinking(PlayWindow& window, bool smoothEdges, std::string* problem);
   bool RenderersLinked() const;
   bool FinishRenderers(std::string* problem);
@@ -205,6 +207,8 @@ class PlayHost {
   PlayWindow* window_ = nullptr;
   std::unique_ptr<presentation::GlRenderer> scene_;
   std::unique_ptr<presentation::UiRenderer> ui_;
+  // After the renderers' shaders, meshes and target: passed once the driver has made them all.
+  std::unique_ptr<presentation::GpuFence> renderersMade_;
   UiCanvas canvas_;
   int width_ = 1, height_ = 1;  // the drawable [pixels]
   // The controls where the pointer lands: the canvas in pointer pixels.

@@ -61,8 +61,8 @@ class WebHost {
   /// their shaders to the browser to compile; false, with the reason in `problem`, when the
   /// context refuses them.
   bool BuildRenderers(std::string* problem);
-  /// Whether the browser has compiled and linked the shaders (asked without waiting where it
-  /// can say so).
+  /// Whether the browser has made the renderers' shaders, meshes and target, asked without
+  /// waiting.
   bool ShadersLinked() const { return play_.RenderersLinked(); }
   /// Waits for the shaders; false, with the reason in `problem`, when the browser refused one.
   bool FinishShaders(std::string* problem) { return play_.FinishRenderers(problem); }

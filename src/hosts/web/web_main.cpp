@@ -41,9 +41,9 @@ enum class StartStep : std::intptr_t { Content, Canvas, Renderers, BeginScene, S
 
 // The browser's GPU side compiles the shaders and makes the drawing's target on its own while
 // the scene loads. Asking for a result it has not finished holds the page until it has, so the
-// page first gives it a few display frames, then asks once a frame whether the shaders are ready
-// (where the browser can say so without waiting); past the most frames it waits for them.
-constexpr int kLeastShaderFrames = 3;
+// page asks once a display frame, without waiting, whether it has got through them (a fence
+// after them, and the shaders' own status where the browser can say); past this many frames it
+// waits for them.
 constexpr int kMostShaderFrames = 600;
 int shaderFrames = 0;
 
@@ -123,7 +123,7 @@ void RunStartStep(void* stepArgument) {
       }
       case StartStep::Shaders: {
         if (shaderFrames == 0) MarkStartStep("shaders");
-        if ((shaderFrames < kLeastShaderFrames || !starting->ShadersLinked()) && shaderFrames < kMostShaderFrames) {
+        if (!starting->ShadersLinked() && shaderFrames < kMostShaderFrames) {
           ++shaderFrames;
           return AtNextFrame(StartStep::Shaders);
         }
