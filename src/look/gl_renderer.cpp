@@ -104,6 +104,7 @@ struct GlRenderer::Impl {
   // the samples resolve here first, then this copies onto the window.
   GLuint resolved = 0, resolvedColor = 0;
   int targetWidth = 0, targetHeight = 0;
+  bool targetChecked = false;
   int samples = 4;
 
   // The painted floor's GL copy, and which surface it copies.
@@ -128,6 +129,9 @@ struct GlRenderer::Impl {
   ~Impl();
   const GlMesh& CapsuleOf(Vec3 size);
   const GlMesh& MeshOf(const platform::Renderer& r, Mat4* model, Vec3 grow = Vec3(0.0f));
+  // Makes the target for a `width` × `height` drawable, its completeness asked at the next bind;
+  // false when the driver has no multisampling.
+  bool AllocateTarget(int width, int height);
   bool BindTarget(int width, int height);
   void ResolveTarget(int width, int height);
   void UseLit(const GlProgram& program);
@@ -208,12 +212,7 @@ GlRenderer::Impl::~Impl() {
   Release(plane);
 }
 
-bool GlRenderer::Impl::BindTarget(int width, int height) {
-  if (samples <= 1) return false;
-  if (target && width == targetWidth && height == targetHeight) {
-    glBindFramebuffer(GL_FRAMEBUFFER, target);
-    return true;
-  }
+bool GlRenderer::Impl::AllocateTarget(int width, int height) {
   if (!target) {
     GLint most = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &most);
@@ -227,6 +226,7 @@ bool GlRenderer::Impl::BindTarget(int width, int height) {
   }
   targetWidth = width;
   targetHeight = height;
+  targetChecked = false;
   glBindRenderbuffer(GL_RENDERBUFFER, targetColor);
   glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
   glBindRenderbuffer(GL_RENDERBUFFER, targetDepth);
@@ -235,10 +235,24 @@ bool GlRenderer::Impl::BindTarget(int width, int height) {
   glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
   glBindFramebuffer(GL_FRAMEBUFFER, resolved);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolvedColor);
-  const bool resolvedComplete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   glBindFramebuffer(GL_FRAMEBUFFER, target);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, targetColor);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, targetDepth);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  return true;
+}
+
+bool GlRenderer::Impl::BindTarget(int width, int height) {
+  if (samples <= 1) return false;
+  if ((!target || width != targetWidth || height != targetHeight) && !AllocateTarget(width, height)) return false;
+  glBindFramebuffer(GL_FRAMEBUFFER, target);
+  if (targetChecked) return true;
+  // Asking whether the target is complete waits for the driver to have made it: made ahead of
+  // the first draw (PrepareTarget), it is there by then.
+  targetChecked = true;
+  glBindFramebuffer(GL_FRAMEBUFFER, resolved);
+  const bool resolvedComplete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, target);
   if (resolvedComplete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) return true;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   samples = 0;
@@ -644,6 +658,21 @@ bool GlRenderer::DrawsInSoftware() {
 }
 
 GlRenderer::~GlRenderer() = default;
+
+void GlRenderer::PrepareTarget(int width, int height) {
+  if (impl_->samples > 1 && (!impl_->target || width != impl_->targetWidth || height != impl_->targetHeight))
+    impl_->AllocateTarget(width, height);
+}
+
+bool GlRenderer::ProgramsLinked() const {
+  const Impl& d = *impl_;
+  return d.plain.Linked() && d.painted.Linked() && d.character.Linked() && d.flat.Linked() && d.mark.Linked();
+}
+
+void GlRenderer::FinishPrograms() const {
+  const Impl& d = *impl_;
+  for (const GlProgram* program : {&d.plain, &d.painted, &d.character, &d.flat, &d.mark}) program->Finish();
+}
 
 platform::ColorF GlRenderer::SkyColor() { return {kSky.r, kSky.g, kSky.b, kSky.a}; }
 

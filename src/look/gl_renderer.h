@@ -23,12 +23,21 @@ namespace presentation {
 
 class GlRenderer {
  public:
-  /// Builds the shaders and shape meshes; throws std::runtime_error when the driver refuses
-  /// a shader. With `multisample` the scene's edges are smoothed where the driver can.
+  /// Builds the shaders and shape meshes; the shaders link while the caller goes on (see
+  /// ProgramsLinked and FinishPrograms). With `multisample` the scene's edges are smoothed
+  /// where the driver can.
   explicit GlRenderer(bool multisample);
   GlRenderer(const GlRenderer&) = delete;
   GlRenderer& operator=(const GlRenderer&) = delete;
   ~GlRenderer();
+
+  /// Has the driver make the multisampled target for a `width` × `height` [pixels] drawable
+  /// now, while the caller goes on; the first draw at that size finds it made.
+  void PrepareTarget(int width, int height);
+  /// Whether the driver has linked every shader (asked without waiting where it can say so).
+  bool ProgramsLinked() const;
+  /// Waits for the shaders; throws std::runtime_error when the driver refused one.
+  void FinishPrograms() const;
 
   /// Whether the current context draws on the CPU (Mesa's llvmpipe and the like), where
   /// smoothing edges costs a large share of the frame.

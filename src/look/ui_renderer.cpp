@@ -615,6 +615,10 @@ UiRenderer::UiRenderer(const std::string& fontPath) : impl_(std::make_unique<Imp
 
 UiRenderer::~UiRenderer() = default;
 
+bool UiRenderer::ProgramsLinked() const { return impl_->program.Linked(); }
+
+void UiRenderer::FinishPrograms() const { impl_->program.Finish(); }
+
 const std::string& UiRenderer::warning() const { return impl_->glyphs.warning(); }
 
 void UiRenderer::Draw(platform::Engine& engine, const UiCanvas& canvas, const MatchSnapshot& snapshot,

@@ -31,12 +31,17 @@ struct HudTexts {
 class UiRenderer {
  public:
   /// Builds the shader and bakes the font at `fontPath`; without a readable font the texts
-  /// are left out (see warning()). Throws std::runtime_error when the driver refuses a shader.
+  /// are left out (see warning()). The shader links while the caller goes on: see
+  /// ProgramsLinked and FinishPrograms.
   explicit UiRenderer(const std::string& fontPath);
   UiRenderer(const UiRenderer&) = delete;
   UiRenderer& operator=(const UiRenderer&) = delete;
   ~UiRenderer();
 
+  /// Whether the driver has linked the shader (asked without waiting where it can say so).
+  bool ProgramsLinked() const;
+  /// Waits for the shader; throws std::runtime_error when the driver refused it.
+  void FinishPrograms() const;
   /// Why texts cannot be drawn, or "" when they can.
   const std::string& warning() const;
   /// Draws every active image and text of the scene onto the canvas's screen, with the

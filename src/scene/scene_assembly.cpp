@@ -1,6 +1,7 @@
 #include "scene/scene_assembly.h"
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "arena/camera_follow.h"
@@ -189,9 +190,9 @@ void ApplyLayerMatrix(Engine& e, const Content& c) {
   for (const auto& [a, b] : c.layersApart) e.physics().SetLayersCollide(a, b, false);
 }
 
-// Rivals walk only on the mesh: a scene that cannot have one is broken content, reported before
-// any component runs.
-void BuildNavigation(Engine& e, const Content& c, const Arena& arena) {
+// The mesh is baked in stages, one a call: the floor's voxels, its fields, its regions, its
+// outlines, its polygons.
+void BeginNavigation(Engine& e, const Content& c, const Arena& arena) {
   const ArenaContent& a = c.arena;
   platform::NavBuildSettings s;
   s.cellSize = a.navCellSize;
@@ -199,9 +200,17 @@ void BuildNavigation(Engine& e, const Content& c, const Arena& arena) {
   s.agentRadius = a.navAgentRadius;
   s.agentHeight = a.navAgentHeight;
   s.agentMaxClimb = a.navAgentMaxClimb;
-  if (!e.nav().Build(arena.walkable, arena.obstacles, s))
+  e.nav().BeginBuild(arena.walkable, arena.obstacles, s);
+}
+
+// Rivals walk only on the mesh: a scene that cannot have one is broken content, reported before
+// any component runs.
+bool AdvanceNavigation(Engine& e, const Content& c) {
+  const platform::NavWorld::BuildProgress p = e.nav().AdvanceBuild();
+  if (p == platform::NavWorld::BuildProgress::Failed)
     throw ContentError(c.sceneFile, "$.arena.navigation",
                        "no navigation mesh can be baked with these settings: no walkable floor is left");
+  return p == platform::NavWorld::BuildProgress::Built;
 }
 
 Object& BuildCamera(Engine& e, const ArenaContent& a, Object& camPoint) {
@@ -220,40 +229,69 @@ Object& BuildCamera(Engine& e, const ArenaContent& a, Object& camPoint) {
 
 }  // namespace
 
+std::vector<platform::SceneStep> GameSceneSteps(const Content& c) {
+  // What the later steps wire to what the earlier ones built.
+  struct Built {
+    game::GameManager* match = nullptr;
+    Arena arena;
+  };
+  auto built = std::make_shared<Built>();
+  return {
+      {"screens",
+       [&c, built](Engine& e) {
+         ApplyLayerMatrix(e, c);
+         // The screens' creation step must run before the match controller's.
+         UiLayout ui = BuildUi(e, c);
+         Object& matchObject = e.CreateObject("match");
+         auto& match = matchObject.AddComponent<game::GameManager>();
+         for (const game::Level& level : c.levels) match.levels.push_back(&level);
+         match.levelTime = c.match.levelTime;
+         match.attackTime = c.match.attackTime;
+         match.peaceTime = c.match.peaceTime;
+         match.fogColors = c.match.fogColors;
+         WireResultControls(ui, match);
+         built->match = &match;
+         return true;
+       }},
+      {"arena",
+       [&c, built](Engine& e) {
+         Arena& arena = built->arena;
+         BuildFloor(e, c.arena, arena);
+         BuildWalls(e, c.arena, arena);
+         BuildBumpers(e, c.arena);
+         BuildFog(e, c.arena, arena);
+         BuildSurround(e, c.arena);
+         built->match->paintableTexture = arena.paint;
+         built->match->fog = arena.fog;
+         return true;
+       }},
+      {"player",
+       [&c, built](Engine& e) {
+         Object& camPoint = e.CreateObject("camPoint");
+         camPoint.transform().localPosition = c.player.spawn;
+         built->match->camPoint = &camPoint;
+         Object& playerObject = e.Instantiate(c.playerTemplate);
+         playerObject.GetComponent<game::Player>()->camPoint = &camPoint;
+         BuildCamera(e, c.arena, camPoint);
+         Object& counterObject = e.CreateObject("counter");
+         counterObject.AddComponent<game::PixelCounter>().renderer = built->arena.floorRenderer;
+         return true;
+       }},
+      {"navigation", [&c, built, begun = false](Engine& e) mutable {
+         if (!begun) {
+           BeginNavigation(e, c, built->arena);
+           begun = true;
+         }
+         return AdvanceNavigation(e, c);
+       }},
+  };
+}
+
 void BuildGameScene(Engine& e, const Content& c) {
-  ApplyLayerMatrix(e, c);
-  // The screens' creation step must run before the match controller's.
-  UiLayout ui = BuildUi(e, c);
-
-  Object& matchObject = e.CreateObject("match");
-  auto& match = matchObject.AddComponent<game::GameManager>();
-  for (const game::Level& level : c.levels) match.levels.push_back(&level);
-  match.levelTime = c.match.levelTime;
-  match.attackTime = c.match.attackTime;
-  match.peaceTime = c.match.peaceTime;
-  match.fogColors = c.match.fogColors;
-  WireResultControls(ui, match);
-
-  Arena arena;
-  BuildFloor(e, c.arena, arena);
-  BuildWalls(e, c.arena, arena);
-  BuildBumpers(e, c.arena);
-  BuildFog(e, c.arena, arena);
-  BuildSurround(e, c.arena);
-  match.paintableTexture = arena.paint;
-  match.fog = arena.fog;
-
-  Object& camPoint = e.CreateObject("camPoint");
-  camPoint.transform().localPosition = c.player.spawn;
-  match.camPoint = &camPoint;
-  Object& playerObject = e.Instantiate(c.playerTemplate);
-  playerObject.GetComponent<game::Player>()->camPoint = &camPoint;
-  BuildCamera(e, c.arena, camPoint);
-
-  Object& counterObject = e.CreateObject("counter");
-  counterObject.AddComponent<game::PixelCounter>().renderer = arena.floorRenderer;
-
-  BuildNavigation(e, c, arena);
+  for (const platform::SceneStep& step : GameSceneSteps(c)) {
+    while (!step.run(e)) {
+    }
+  }
 }
 
 }  // namespace scene

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,76 @@ TEST_F(EngineTest, ASceneLoadHappensAtTheEndOfTheFrameAndStartsTimeAfresh) {
   EXPECT_EQ(engine.sceneLoads(), 2);
   EXPECT_EQ(engine.time().frame, 0);
   EXPECT_EQ(engine.time().now, 0.0);
+}
+
+// A scene in two named steps: the steps run one a call, in order, the objects of every step
+// before any component's creation step, as a load in one go runs them.
+TEST_F(EngineTest, ASceneLoadedStepByStepRunsItsStepsInOrderAndThenTheComponentsSteps) {
+  engine.SetSceneSteps([](int) {
+    return std::vector<platform::SceneStep>{
+        {"screens", [](Engine& e) {
+           e.CreateObject("screens").AddComponent<Recorder>("a");
+           return true;
+         }},
+        {"arena", [calls = 0](Engine& e) mutable {
+           // Two calls: the second builds the object.
+           if (++calls < 2) return false;
+           e.CreateObject("arena").AddComponent<Recorder>("b");
+           return true;
+         }},
+    };
+  });
+  engine.BeginSceneLoad(0);
+  std::vector<std::string> steps;
+  for (;;) {
+    const platform::SceneLoadProgress p = engine.sceneLoadProgress();
+    steps.push_back(std::string(p.next) + " " + std::to_string(p.done) + "/" + std::to_string(p.total));
+    log.push_back("-");
+    if (engine.AdvanceSceneLoad()) break;
+  }
+  EXPECT_EQ(steps, (std::vector<std::string>{"screens 0/4", "arena 1/4", "arena 1/4", "creation 2/4",
+                                             "first enable 3/4"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"-", "-", "-", "-", "a.create", "b.create", "-", "a.enable", "b.enable"}));
+  EXPECT_EQ(engine.sceneLoadProgress().next, "");
+  EXPECT_EQ(engine.sceneLoads(), 1);
+  Frames(1);
+}
+
+TEST_F(EngineTest, NoFrameRunsWhileASceneIsHalfLoaded) {
+  engine.SetSceneBuilder([](Engine& e, int) { e.CreateObject("o").AddComponent<Recorder>("r"); });
+  engine.BeginSceneLoad(0);
+  EXPECT_TRUE(engine.AdvanceSceneLoad() == false);
+  EXPECT_THROW(engine.RunFrame(1.0f / 60.0f), std::logic_error);
+  while (!engine.AdvanceSceneLoad()) {
+  }
+  EXPECT_NO_THROW(engine.RunFrame(1.0f / 60.0f));
+}
+
+// A step that throws ends the load there: the error reaches the host, the later steps never run
+// and a new load starts afresh.
+TEST_F(EngineTest, AStepThatFailsEndsTheLoadAndALaterLoadStartsAfresh) {
+  bool fail = true;
+  engine.SetSceneSteps([&](int) {
+    return std::vector<platform::SceneStep>{
+        {"screens", [](Engine& e) {
+           e.CreateObject("screens").AddComponent<Recorder>("a");
+           return true;
+         }},
+        {"navigation", [&](Engine&) {
+           if (fail) throw std::runtime_error("no mesh");
+           return true;
+         }},
+    };
+  });
+  engine.BeginSceneLoad(0);
+  EXPECT_FALSE(engine.AdvanceSceneLoad());
+  EXPECT_THROW(engine.AdvanceSceneLoad(), std::runtime_error);
+  EXPECT_EQ(log, std::vector<std::string>{});
+  EXPECT_TRUE(engine.AdvanceSceneLoad());
+  fail = false;
+  engine.LoadSceneNow(0);
+  EXPECT_EQ(log, (std::vector<std::string>{"a.create", "a.enable"}));
+  EXPECT_EQ(engine.sceneLoads(), 2);
 }
 
 TEST_F(EngineTest, TransformsComposeThroughParents) {

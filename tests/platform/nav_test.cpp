@@ -11,6 +11,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/nav/nav_agent.h"
+#include "platform/nav/nav_mesh_baker.h"
 #include "platform/nav/nav_world.h"
 
 namespace {
@@ -260,6 +261,48 @@ TEST(NavWorldTest, EveryBuildBakesTheFloorItIsGivenNow) {
   ASSERT_TRUE(scene.nav().Build({Floor()}, {Wall()}, wide));
   EXPECT_FALSE(standsAt(nearTheWall)) << "wider agents keep further from the wall";
   EXPECT_EQ(scene.nav().settings().agentRadius, 1.5f);
+}
+
+// A page bakes the mesh a stage a task: the tile is the same bytes as a bake in one go, for a
+// mesh that bakes and for floors that leave none.
+TEST(NavMeshBakerTest, ABakeInStagesGivesTheBytesOfABakeAtOnce) {
+  const std::vector<Arena> arenas = {WalledArena(), PillarArena(), HoledArena(),
+                                     {{Box(Vec3(0.0f, -0.5f, 0.0f), Vec3(0.4f, 0.5f, 0.4f))}, {}}};
+  for (std::size_t i = 0; i < arenas.size(); ++i) {
+    const Arena& a = arenas[i];
+    platform::NavMeshBaker atOnce({});
+    const std::vector<unsigned char> whole = atOnce.Bake(a.floors, a.walls);
+    platform::NavMeshBaker staged({});
+    staged.Begin(a.floors, a.walls);
+    int stages = 1;
+    while (!staged.Advance()) ++stages;
+    EXPECT_EQ(staged.TakeTile(), whole) << "arena " << i;
+    EXPECT_EQ(whole.empty(), i == 3) << "arena " << i << ": only the floor narrower than an agent has no mesh";
+    if (!whole.empty()) {
+      EXPECT_GE(stages, 9) << "arena " << i << ": every stage a call of its own";
+    }
+  }
+}
+
+// The world's staged build ends as Build does: a mesh agents can stand on, or none and Failed.
+TEST(NavWorldTest, ABuildInStagesSaysWhenTheMeshIsThereOrCannotBe) {
+  NavScene scene(Arena{}, {}, false);
+  using Progress = NavWorld::BuildProgress;
+  const auto stagedBuild = [&](const Arena& a) {
+    scene.nav().BeginBuild(a.floors, a.walls);
+    Progress p = Progress::Baking;
+    while (p == Progress::Baking) {
+      EXPECT_FALSE(scene.nav().built());
+      p = scene.nav().AdvanceBuild();
+    }
+    return p;
+  };
+  EXPECT_EQ(stagedBuild(WalledArena()), Progress::Built);
+  Vec3 onMesh(0.0f);
+  EXPECT_TRUE(scene.nav().SamplePosition(Vec3(-3.0f, 0.0f, 0.0f), 0.5f, &onMesh));
+  EXPECT_EQ(stagedBuild({{Box(Vec3(0.0f, -0.5f, 0.0f), Vec3(0.4f, 0.5f, 0.4f))}, {}}), Progress::Failed);
+  EXPECT_FALSE(scene.nav().built());
+  EXPECT_EQ(scene.nav().AdvanceBuild(), Progress::Failed) << "asked again, the answer stands";
 }
 
 TEST(NavWorldTest, FloorTiltedAsARampCarriesAgentsUpIt) {

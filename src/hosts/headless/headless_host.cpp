@@ -61,7 +61,7 @@ HeadlessHost::HeadlessHost(HeadlessOptions options) : options_(std::move(options
   engine_->trace().WriteTo(options_.trace);
   engine_->trace().KeepInMemory(options_.keepTrace);
   const scene::Content* content = content_.get();
-  engine_->SetSceneBuilder([content](platform::Engine& e, int) { scene::BuildGameScene(e, *content); });
+  engine_->SetSceneSteps([content](int) { return scene::GameSceneSteps(*content); });
   // Without a script the pointer is read against the content's reference screen.
   const int width = options_.input ? options_.input->width : content_->ui.screenWidth;
   const int height = options_.input ? options_.input->height : content_->ui.screenHeight;
@@ -83,9 +83,23 @@ HeadlessHost::~HeadlessHost() {
 }
 
 void HeadlessHost::Start() {
-  engine_->LoadSceneNow(0);
+  BeginStart();
+  while (!AdvanceStart()) {
+  }
+}
+
+void HeadlessHost::BeginStart() {
+  engine_->BeginSceneLoad(0);
+  starting_ = true;
+}
+
+bool HeadlessHost::AdvanceStart() {
+  if (!starting_) return true;
+  if (!engine_->AdvanceSceneLoad()) return false;
+  starting_ = false;
   results_.push_back({engine_->sceneLoads(), game::MatchView::Glance().level, "none", 0.0});
   resultShownFrame_ = -1;
+  return true;
 }
 
 void HeadlessHost::FeedPointer() {

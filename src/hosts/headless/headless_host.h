@@ -72,8 +72,14 @@ class HeadlessHost {
   explicit HeadlessHost(HeadlessOptions options);
   ~HeadlessHost();
 
-  /// Loads the first scene.
+  /// Loads the first scene: BeginStart, then AdvanceStart until it is done.
   void Start();
+  /// Begins loading the first scene; AdvanceStart runs its steps, one a call.
+  void BeginStart();
+  /// Runs the first scene's next load step; true once it is loaded and the run can begin.
+  bool AdvanceStart();
+  /// How far the first scene's load has come.
+  platform::SceneLoadProgress startProgress() const { return engine_->sceneLoadProgress(); }
   /// Runs `frames` frames with the scripted or autopilot pointer.
   void StepFrames(int frames);
   /// Runs one frame of `seconds` with the pointer the caller has set (a person's, in a
@@ -143,6 +149,7 @@ class HeadlessHost {
   bool saveProblemShown_ = false;
   std::string analyticsProblemShown_;
   bool finished_ = false;
+  bool starting_ = false;  // the first scene's load is under way
 };
 
 }  // namespace hosts

@@ -8,6 +8,7 @@
 
 #include "hosts/player_settings.h"
 #include "look/gl_renderer.h"
+#include "look/gpu_fence.h"
 #include "look/ui_renderer.h"
 #include "platform/core/engine.h"
 #include "platform/core/trace.h"
@@ -51,21 +52,51 @@ PlayHost::PlayHost(PlayOptions options)
 PlayHost::~PlayHost() = default;
 
 bool PlayHost::AttachWindow(PlayWindow& window, bool smoothEdges, std::string* problem) {
+  return AttachWindowLinking(window, smoothEdges, problem) && FinishRenderers(problem);
+}
+
+bool PlayHost::AttachWindowLinking(PlayWindow& window, bool smoothEdges, std::string* problem) {
   smoothEdges_ = smoothEdges;
   graphicsLost_ = false;
-  if (!BuildRenderers(problem)) {
+  if (!BuildRenderers(problem, false)) {
     DetachWindow();
     return false;
   }
   window_ = &window;
   PrepareFrame();
+  // The driver makes the scene's target while the scene loads, not in the first frame.
+  scene_->PrepareTarget(width_, height_);
+  renderersMade_ = std::make_unique<presentation::GpuFence>();
   return true;
 }
 
-bool PlayHost::BuildRenderers(std::string* problem) {
+bool PlayHost::RenderersLinked() const {
+  if (!scene_ || !ui_) return false;
+  if (renderersMade_ && !renderersMade_->Passed()) return false;
+  return scene_->ProgramsLinked() && ui_->ProgramsLinked();
+}
+
+bool PlayHost::FinishRenderers(std::string* problem) {
+  renderersMade_.reset();
+  try {
+    scene_->FinishPrograms();
+    ui_->FinishPrograms();
+  } catch (const std::runtime_error& e) {
+    *problem = e.what();
+    DetachWindow();
+    return false;
+  }
+  return true;
+}
+
+bool PlayHost::BuildRenderers(std::string* problem, bool waitForShaders) {
   try {
     scene_ = std::make_unique<presentation::GlRenderer>(smoothEdges_);
     ui_ = std::make_unique<presentation::UiRenderer>(options_.fontPath);
+    if (waitForShaders) {
+      scene_->FinishPrograms();
+      ui_->FinishPrograms();
+    }
   } catch (const std::runtime_error& e) {
     *problem = e.what();
     return false;
@@ -83,6 +114,7 @@ void PlayHost::RebuildRenderers() {
 }
 
 void PlayHost::DetachWindow() {
+  renderersMade_.reset();
   ui_.reset();
   scene_.reset();
   window_ = nullptr;

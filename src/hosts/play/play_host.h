@@ -36,6 +36,7 @@ class Settings;
 
 namespace presentation {
 class GlRenderer;
+class GpuFence;
 class UiRenderer;
 }  // namespace presentation
 
@@ -90,11 +91,22 @@ class PlayHost {
   /// multisampled where the driver can). False, with the reason in `problem`, when the driver
   /// refuses. The window must outlive this host or a later DetachWindow().
   bool AttachWindow(PlayWindow& window, bool smoothEdges, std::string* problem);
+  /// As AttachWindow, but leaves the driver linking the renderers' shaders: no frame may be
+  /// drawn until FinishRenderers (which says whether the driver took them, with the reason in
+  /// `problem` when it did not). RenderersLinked says, without waiting, whether the driver has
+  /// got through the shaders, meshes and target, so that FinishRenderers will not wait.
+  bool AttachWindowLinking(PlayWindow& window, bool smoothEdges, std::string* problem);
+  bool RenderersLinked() const;
+  bool FinishRenderers(std::string* problem);
   /// Frees the renderers' GL objects while the window's context is still current.
   void DetachWindow();
 
   /// Loads the first scene.
   void Start();
+  /// The first scene's load in steps, as HeadlessHost's BeginStart and AdvanceStart.
+  void BeginStart() { session_.BeginStart(); }
+  bool AdvanceStart() { return session_.AdvanceStart(); }
+  platform::SceneLoadProgress startProgress() const { return session_.startProgress(); }
   /// Reads the window's events, then runs and draws one frame: of `seconds` with the person's
   /// pointer, or of 1/fps s when a script or the bot steers. A scripted run plays as the
   /// headless host plays it (the same matches, controls pressed, limits) and asks to quit when
@@ -179,7 +191,7 @@ class PlayHost {
   void Draw();
   // Makes the renderers in the window's current context; false, with the reason, when the
   // driver refuses.
-  bool BuildRenderers(std::string* problem);
+  bool BuildRenderers(std::string* problem, bool waitForShaders = true);
   // Makes the renderers again in a context that came back empty.
   void RebuildRenderers();
   // Leaves the match for a fresh start screen, between frames.
@@ -195,6 +207,8 @@ class PlayHost {
   PlayWindow* window_ = nullptr;
   std::unique_ptr<presentation::GlRenderer> scene_;
   std::unique_ptr<presentation::UiRenderer> ui_;
+  // After the renderers' shaders, meshes and target: passed once the driver has made them all.
+  std::unique_ptr<presentation::GpuFence> renderersMade_;
   UiCanvas canvas_;
   int width_ = 1, height_ = 1;  // the drawable [pixels]
   // The controls where the pointer lands: the canvas in pointer pixels.

@@ -76,10 +76,8 @@ bool WebHost::OpenCanvas(std::string* problem) { return window_.Open(problem); }
 
 bool WebHost::BuildRenderers(std::string* problem) {
   // Phones have GPUs: edges are smoothed wherever the browser gives a multisampled target.
-  return play_.AttachWindow(window_, true, problem);
+  return play_.AttachWindowLinking(window_, true, problem);
 }
-
-void WebHost::LoadFirstScene() { play_.Start(); }
 
 void WebHost::Run() {
   if (options_.testClock) {

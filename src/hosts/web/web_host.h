@@ -57,11 +57,21 @@ class WebHost {
 
   /// Opens the canvas's WebGL 2 context; false, with the reason in `problem`, when there is none.
   bool OpenCanvas(std::string* problem);
-  /// Builds the renderers (shaders, the font's atlas) in the canvas's context; false, with the
-  /// reason in `problem`, when the context refuses them.
+  /// Builds the renderers (the font's atlas, the meshes) in the canvas's context and hands
+  /// their shaders to the browser to compile; false, with the reason in `problem`, when the
+  /// context refuses them.
   bool BuildRenderers(std::string* problem);
-  /// Loads the first scene (its physics, navigation and floor), drawing nothing yet.
-  void LoadFirstScene();
+  /// Whether the browser has made the renderers' shaders, meshes and target, asked without
+  /// waiting.
+  bool ShadersLinked() const { return play_.RenderersLinked(); }
+  /// Waits for the shaders; false, with the reason in `problem`, when the browser refused one.
+  bool FinishShaders(std::string* problem) { return play_.FinishRenderers(problem); }
+  /// Begins loading the first scene; AdvanceFirstScene runs its steps (the screens, the arena,
+  /// the player, the navigation mesh, the components' creation), one a call, drawing nothing.
+  void BeginFirstScene() { play_.BeginStart(); }
+  /// Runs the first scene's next step; true once it is loaded.
+  bool AdvanceFirstScene() { return play_.AdvanceStart(); }
+  platform::SceneLoadProgress firstSceneProgress() const { return play_.startProgress(); }
   /// Hands the frames to the page's display refresh; on the test clock it runs and draws the
   /// first frame and then waits for Advance.
   void Run();

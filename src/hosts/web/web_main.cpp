@@ -3,6 +3,7 @@
 // (from its address: ?seed=5&autopilot); they read as the command line's.
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <iostream>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "hosts/cli.h"
 #include "hosts/web/browser_storage.h"
 #include "hosts/web/web_host.h"
+#include "platform/core/engine.h"
 #include "scene/content_error.h"
 
 namespace {
@@ -32,16 +34,50 @@ std::unique_ptr<hosts::WebHost> host;
 
 // The start runs in steps, each a task of its own with the page free to answer in between
 // (to a touch, a paint, the progress bar): the content, the canvas's WebGL context (which starts
-// the browser's GPU side), the renderers, the first scene, then the first frame. A start of one
-// long task keeps a phone's page frozen for as long.
-enum class StartStep : std::intptr_t { Content, Canvas, Renderers, Scene, FirstFrame };
+// the browser's GPU side), the renderers, the first scene (itself in steps: the screens, the
+// arena, the player, the navigation mesh, the components' creation), the wait for the shaders,
+// then the first frame. A start of one long task keeps a phone's page frozen for as long.
+enum class StartStep : std::intptr_t { Content, Canvas, Renderers, BeginScene, Scene, Shaders, FirstFrame };
 
-// A mark on the page's timeline as each step begins, for the delivery benchmark.
+// The browser's GPU side compiles the shaders and makes the drawing's target on its own while
+// the scene loads. Asking for a result it has not finished holds the page until it has, so the
+// page asks once a display frame, without waiting, whether it has got through them (a fence
+// after them, and the shaders' own status where the browser can say); past this many frames it
+// waits for them.
+constexpr int kMostShaderFrames = 600;
+int shaderFrames = 0;
+
+// A mark on the page's timeline as each step begins, for the delivery benchmark and the page's
+// tests.
 EM_JS(void, MarkStartStep, (const char* name), { performance.mark("brushclash: " + UTF8ToString(name)); });
+
+// How far the start has come, as a share of it, for the page's bar.
+EM_JS(void, TellPageStartProgress, (double share), {
+  if (Module["onStartProgress"]) Module["onStartProgress"](share);
+});
+
+// The shares of the start done when each step begins; the scene's steps share the span from
+// its first to the shaders'.
+double ShareAt(StartStep step) {
+  constexpr double kShares[] = {0.0, 0.1, 0.2, 0.35, 0.35, 0.9, 0.95};
+  return kShares[static_cast<int>(step)];
+}
 
 void RunStartStep(void* step);
 
-void Then(StartStep step) { emscripten_async_call(RunStartStep, reinterpret_cast<void*>(step), 0); }
+void Then(StartStep step) {
+  TellPageStartProgress(ShareAt(step));
+  emscripten_async_call(RunStartStep, reinterpret_cast<void*>(step), 0);
+}
+
+// At the display's next frame: the shaders are asked after at most once a frame.
+void AtNextFrame(StartStep step) { emscripten_async_call(RunStartStep, reinterpret_cast<void*>(step), -1); }
+
+void Fail(const char* kind, const std::string& problem) {
+  hosts::WebHost::ReportProblem(kind, problem);
+  starting.reset();
+  host.reset();
+}
 
 void RunStartStep(void* stepArgument) {
   const auto step = static_cast<StartStep>(reinterpret_cast<std::intptr_t>(stepArgument));
@@ -56,30 +92,47 @@ void RunStartStep(void* stepArgument) {
       case StartStep::Canvas: {
         MarkStartStep("canvas");
         std::string problem;
-        if (!starting->OpenCanvas(&problem)) {
-          hosts::WebHost::ReportProblem("webgl2", problem);
-          starting.reset();
-          return;
-        }
+        if (!starting->OpenCanvas(&problem)) return Fail("webgl2", problem);
         Then(StartStep::Renderers);
         break;
       }
       case StartStep::Renderers: {
         MarkStartStep("renderers");
         std::string problem;
-        if (!starting->BuildRenderers(&problem)) {
-          hosts::WebHost::ReportProblem("webgl2", problem);
-          starting.reset();
-          return;
-        }
-        Then(StartStep::Scene);
+        if (!starting->BuildRenderers(&problem)) return Fail("webgl2", problem);
+        Then(StartStep::BeginScene);
         break;
       }
-      case StartStep::Scene:
+      case StartStep::BeginScene:
         MarkStartStep("scene");
-        starting->LoadFirstScene();
+        starting->BeginFirstScene();
+        Then(StartStep::Scene);
+        break;
+      case StartStep::Scene: {
+        const platform::SceneLoadProgress p = starting->firstSceneProgress();
+        MarkStartStep(("scene: " + std::string(p.next)).c_str());
+        if (starting->AdvanceFirstScene()) {
+          Then(StartStep::Shaders);
+          break;
+        }
+        const platform::SceneLoadProgress after = starting->firstSceneProgress();
+        const double from = ShareAt(StartStep::Scene), to = ShareAt(StartStep::Shaders);
+        TellPageStartProgress(from + (to - from) * after.done / std::max(after.total, 1));
+        emscripten_async_call(RunStartStep, reinterpret_cast<void*>(StartStep::Scene), 0);
+        break;
+      }
+      case StartStep::Shaders: {
+        if (shaderFrames == 0) MarkStartStep("shaders");
+        if (!starting->ShadersLinked() && shaderFrames < kMostShaderFrames) {
+          ++shaderFrames;
+          return AtNextFrame(StartStep::Shaders);
+        }
+        MarkStartStep("shaders linked");
+        std::string problem;
+        if (!starting->FinishShaders(&problem)) return Fail("webgl2", problem);
         Then(StartStep::FirstFrame);
         break;
+      }
       case StartStep::FirstFrame:
         MarkStartStep("first frame");
         host = std::move(starting);
@@ -88,9 +141,7 @@ void RunStartStep(void* stepArgument) {
         break;
     }
   } catch (const std::exception& e) {
-    hosts::WebHost::ReportProblem("error", e.what());
-    starting.reset();
-    host.reset();
+    Fail("error", e.what());
   }
 }
 

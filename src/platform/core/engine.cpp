@@ -63,8 +63,25 @@ void Engine::UnloadScene() {
   while (!objects_.empty()) objects_.pop_back();
 }
 
+void Engine::SetSceneBuilder(SceneBuilder builder) {
+  steps_ = [builder = std::move(builder)](int buildIndex) {
+    return std::vector<SceneStep>{{"scene", [builder, buildIndex](Engine& e) {
+                                     builder(e, buildIndex);
+                                     return true;
+                                   }}};
+  };
+}
+
 void Engine::LoadSceneNow(int buildIndex) {
-  if (!builder_) throw std::logic_error("no scene builder is set");
+  BeginSceneLoad(buildIndex);
+  while (!AdvanceSceneLoad()) {
+  }
+}
+
+void Engine::BeginSceneLoad(int buildIndex) {
+  if (!steps_) throw std::logic_error("no scene builder is set");
+  loadSteps_.clear();
+  nextLoadStep_ = 0;
   UnloadScene();
   ResetSubsystems();
   pendingLoad_ = -1;
@@ -72,15 +89,46 @@ void Engine::LoadSceneNow(int buildIndex) {
   time_ = Time{};
   accumulator_ = 0.0;
   UpdateTraceClock();
-  buildingScene_ = true;
+  std::vector<SceneStep> steps = steps_(buildIndex);
+  // The builder's objects are all there before any of their components' creation steps runs.
+  for (SceneStep& step : steps) {
+    step.run = [run = std::move(step.run)](Engine& e) {
+      e.buildingScene_ = true;
+      const bool done = run(e);
+      e.buildingScene_ = false;
+      return done;
+    };
+  }
+  steps.push_back({"creation", [](Engine& e) {
+                     e.RunCreationSteps(0);
+                     return true;
+                   }});
+  steps.push_back({"first enable", [](Engine& e) {
+                     e.RunFirstEnableSteps();
+                     return true;
+                   }});
+  loadSteps_ = std::move(steps);
+}
+
+bool Engine::AdvanceSceneLoad() {
+  if (nextLoadStep_ >= loadSteps_.size()) return true;
   try {
-    builder_(*this, buildIndex);
+    if (!loadSteps_[nextLoadStep_].run(*this)) return false;
   } catch (...) {
     buildingScene_ = false;
+    loadSteps_.clear();
+    nextLoadStep_ = 0;
     throw;
   }
-  buildingScene_ = false;
-  FinishBuild();
+  return ++nextLoadStep_ >= loadSteps_.size();
+}
+
+SceneLoadProgress Engine::sceneLoadProgress() const {
+  SceneLoadProgress p;
+  p.total = static_cast<int>(loadSteps_.size());
+  p.done = static_cast<int>(nextLoadStep_);
+  if (nextLoadStep_ < loadSteps_.size()) p.next = loadSteps_[nextLoadStep_].name;
+  return p;
 }
 
 void Engine::FinishBuild() {
@@ -262,6 +310,7 @@ void Engine::RunFrameSteps() {
 void Engine::UpdateTraceClock() { trace_->SetClock(sceneLoads_, time_.frame, time_.now); }
 
 void Engine::RunFrame(float deltaSeconds) {
+  if (nextLoadStep_ < loadSteps_.size()) throw std::logic_error("a frame ran before the scene finished loading");
   time_.frameDelta = deltaSeconds;
   time_.now += deltaSeconds;
   UpdateTraceClock();

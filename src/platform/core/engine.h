@@ -36,6 +36,22 @@ class Settings;
 class Analytics;
 class Trace;
 
+/// One step of a scene's build, named for what it builds ("arena", "navigation"): a host that
+/// must stay responsive runs each call as a task of its own.
+struct SceneStep {
+  std::string name;
+  /// Builds the step's part; true when it is done, false when it has more to do in a later
+  /// call (a bake in stages).
+  std::function<bool(Engine&)> run;
+};
+
+/// How far a scene load has come: the step run next ("" once done) and the steps run so far.
+struct SceneLoadProgress {
+  std::string_view next;
+  int done = 0;
+  int total = 0;
+};
+
 /// A description of an object tree; copying it builds a fresh tree.
 struct Template {
   std::string name;
@@ -47,6 +63,8 @@ class Engine {
  public:
   /// Builds scene `buildIndex` into the (empty) engine.
   using SceneBuilder = std::function<void(Engine&, int buildIndex)>;
+  /// The steps that build scene `buildIndex`, run in order into the (empty) engine.
+  using SceneSteps = std::function<std::vector<SceneStep>(int buildIndex)>;
 
   explicit Engine(std::uint64_t seed = 0);
   Engine(const Engine&) = delete;
@@ -54,9 +72,22 @@ class Engine {
   ~Engine();
 
   // --- Scenes ---------------------------------------------------------------------------
-  void SetSceneBuilder(SceneBuilder builder) { builder_ = std::move(builder); }
-  /// Unloads the current scene and loads `buildIndex` now (hosts and tests).
+  /// Sets a builder that builds a scene in one step.
+  void SetSceneBuilder(SceneBuilder builder);
+  /// Sets a builder that builds a scene in named steps.
+  void SetSceneSteps(SceneSteps steps) { steps_ = std::move(steps); }
+  /// Unloads the current scene and loads `buildIndex` now (hosts and tests): BeginSceneLoad,
+  /// then AdvanceSceneLoad until it is done.
   void LoadSceneNow(int buildIndex);
+  /// Unloads the current scene and readies the steps that load `buildIndex`; no frame may run
+  /// until AdvanceSceneLoad says the load is done. The scene it loads is the one LoadSceneNow
+  /// loads, bit for bit.
+  void BeginSceneLoad(int buildIndex);
+  /// Runs the load's next step, or the next part of it (the builder's steps, then the
+  /// components' creation steps and their first-enable steps); true once the scene is loaded.
+  /// A step that throws ends the load.
+  bool AdvanceSceneLoad();
+  SceneLoadProgress sceneLoadProgress() const;
   /// Loads `buildIndex` at the end of the current frame (game code).
   void LoadScene(int buildIndex) { pendingLoad_ = buildIndex; }
   /// Scene loads so far in this run; the trace's match number.
@@ -144,7 +175,10 @@ class Engine {
   }
   void NoteActivityChange() { ++activityVersion_; }
 
-  SceneBuilder builder_;
+  SceneSteps steps_;
+  // The load under way: its steps and the next one to run.
+  std::vector<SceneStep> loadSteps_;
+  std::size_t nextLoadStep_ = 0;
   int pendingLoad_ = -1;
   int sceneLoads_ = 0;
   int buildDepth_ = 0;

@@ -218,12 +218,6 @@ void FilterSpans(rcContext& ctx, const rcConfig& cfg, rcHeightfield& hf) {
   rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, hf);
 }
 
-bool Regions(rcContext& ctx, const rcConfig& cfg, rcCompactHeightfield& chf) {
-  if (cfg.walkableRadius > 0 && !rcErodeWalkableArea(&ctx, cfg.walkableRadius, chf)) return false;
-  if (!rcBuildDistanceField(&ctx, chf)) return false;
-  return rcBuildRegions(&ctx, chf, 0, cfg.minRegionArea, cfg.mergeRegionArea);
-}
-
 std::vector<unsigned char> PackTile(const NavBuildSettings& s, const rcConfig& cfg,
                                     rcPolyMesh& pmesh, const rcPolyMeshDetail& dmesh) {
   for (int i = 0; i < pmesh.npolys; ++i)
@@ -268,55 +262,118 @@ std::vector<unsigned char> PackTile(const NavBuildSettings& s, const rcConfig& c
 
 }  // namespace
 
+// What the stages hand on to the next: each frees what the next no longer needs.
+struct NavMeshBaker::Stages {
+  std::vector<NavBox> walkable, obstacles;
+  rcContext ctx{false};
+  rcConfig cfg{};
+  std::unique_ptr<rcHeightfield, HeightfieldFree> hf;
+  std::unique_ptr<rcCompactHeightfield, CompactFree> chf;
+  std::unique_ptr<rcContourSet, ContoursFree> contours;
+  std::unique_ptr<rcPolyMesh, PolyMeshFree> pmesh;
+  std::unique_ptr<rcPolyMeshDetail, DetailFree> dmesh;
+  std::vector<unsigned char> tile;
+  int next = 0;
+  bool over = false;
+};
+
+NavMeshBaker::NavMeshBaker(const NavBuildSettings& settings) : settings_(settings) {}
+
+NavMeshBaker::~NavMeshBaker() = default;
+
 std::vector<unsigned char> NavMeshBaker::Bake(const std::vector<NavBox>& walkable,
-                                              const std::vector<NavBox>& obstacles) const {
+                                              const std::vector<NavBox>& obstacles) {
+  Begin(walkable, obstacles);
+  while (!Advance()) {
+  }
+  return TakeTile();
+}
+
+void NavMeshBaker::Begin(const std::vector<NavBox>& walkable, const std::vector<NavBox>& obstacles) {
+  stages_ = std::make_unique<Stages>();
+  stages_->walkable = walkable;
+  stages_->obstacles = obstacles;
+}
+
+std::vector<unsigned char> NavMeshBaker::TakeTile() {
+  if (!stages_) return {};
+  std::vector<unsigned char> tile = std::move(stages_->tile);
+  stages_.reset();
+  return tile;
+}
+
+bool NavMeshBaker::Advance() {
+  if (!stages_ || stages_->over) return true;
+  Stages& b = *stages_;
+  rcContext& ctx = b.ctx;
+  rcConfig& cfg = b.cfg;
   const NavBuildSettings& s = settings_;
-  if (!(s.cellSize > 0.0f && s.cellHeight > 0.0f && s.agentHeight > 0.0f && s.agentRadius >= 0.0f &&
-        s.agentMaxClimb >= 0.0f && s.agentMaxSlope >= 0.0f && s.agentMaxSlope < 90.0f))
-    return {};
-  Bounds bounds;
-  for (const NavBox& box : walkable) Grow(&bounds, box, true);
-  if (bounds.empty()) return {};
-  for (const NavBox& box : obstacles) Grow(&bounds, box, false);
-  // Headroom over the highest top, so its spans are seen as open ground.
-  bounds.max.y += settings_.agentHeight;
-
-  // Sized before the navigation library converts it to whole cells.
-  const double cells = NavBuildSettings::GridCells(static_cast<double>(bounds.max.x) - bounds.min.x,
-                                                  static_cast<double>(bounds.max.z) - bounds.min.z, s.cellSize);
-  if (!(cells <= static_cast<double>(NavBuildSettings::kMostGridCells))) return {};
-
-  rcContext ctx(false);
-  const rcConfig cfg = ConfigFor(settings_, bounds);
-  if (cfg.width <= 0 || cfg.height <= 0) return {};
-
-  std::unique_ptr<rcHeightfield, HeightfieldFree> hf(rcAllocHeightfield());
-  if (!hf ||
-      !rcCreateHeightfield(&ctx, *hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
-    return {};
-  // Floors first: an obstacle span merged onto a floor must end up unwalkable.
-  for (const NavBox& box : walkable) RasterizeWalkable(ctx, cfg, box, *hf);
-  for (const NavBox& box : obstacles) RasterizeObstacle(ctx, cfg, box, *hf);
-  FilterSpans(ctx, cfg, *hf);
-
-  std::unique_ptr<rcCompactHeightfield, CompactFree> chf(rcAllocCompactHeightfield());
-  if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf, *chf))
-    return {};
-  hf.reset();
-  if (!Regions(ctx, cfg, *chf)) return {};
-
-  std::unique_ptr<rcContourSet, ContoursFree> contours(rcAllocContourSet());
-  if (!contours ||
-      !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *contours))
-    return {};
-  std::unique_ptr<rcPolyMesh, PolyMeshFree> pmesh(rcAllocPolyMesh());
-  if (!pmesh || !rcBuildPolyMesh(&ctx, *contours, cfg.maxVertsPerPoly, *pmesh)) return {};
-  if (pmesh->npolys == 0) return {};
-  std::unique_ptr<rcPolyMeshDetail, DetailFree> dmesh(rcAllocPolyMeshDetail());
-  if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist,
-                                       cfg.detailSampleMaxError, *dmesh))
-    return {};
-  return PackTile(settings_, cfg, *pmesh, *dmesh);
+  // Each stage says whether the bake goes on; one that cannot ends it with no tile.
+  const auto stage = [&]() -> bool {
+    switch (b.next++) {
+      case 0: {  // the voxels of the floors
+        if (!(s.cellSize > 0.0f && s.cellHeight > 0.0f && s.agentHeight > 0.0f && s.agentRadius >= 0.0f &&
+              s.agentMaxClimb >= 0.0f && s.agentMaxSlope >= 0.0f && s.agentMaxSlope < 90.0f))
+          return false;
+        Bounds bounds;
+        for (const NavBox& box : b.walkable) Grow(&bounds, box, true);
+        if (bounds.empty()) return false;
+        for (const NavBox& box : b.obstacles) Grow(&bounds, box, false);
+        // Headroom over the highest top, so its spans are seen as open ground.
+        bounds.max.y += s.agentHeight;
+        // Sized before the navigation library converts it to whole cells.
+        const double cells = NavBuildSettings::GridCells(static_cast<double>(bounds.max.x) - bounds.min.x,
+                                                        static_cast<double>(bounds.max.z) - bounds.min.z, s.cellSize);
+        if (!(cells <= static_cast<double>(NavBuildSettings::kMostGridCells))) return false;
+        cfg = ConfigFor(s, bounds);
+        if (cfg.width <= 0 || cfg.height <= 0) return false;
+        b.hf.reset(rcAllocHeightfield());
+        if (!b.hf || !rcCreateHeightfield(&ctx, *b.hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
+          return false;
+        // Floors first: an obstacle span merged onto a floor must end up unwalkable.
+        for (const NavBox& box : b.walkable) RasterizeWalkable(ctx, cfg, box, *b.hf);
+        return true;
+      }
+      case 1:  // the obstacles' voxels, then the spans nobody can stand on
+        for (const NavBox& box : b.obstacles) RasterizeObstacle(ctx, cfg, box, *b.hf);
+        FilterSpans(ctx, cfg, *b.hf);
+        return true;
+      case 2:  // the compact field, shrunk by the agent's radius
+        b.chf.reset(rcAllocCompactHeightfield());
+        if (!b.chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *b.hf, *b.chf))
+          return false;
+        b.hf.reset();
+        return cfg.walkableRadius <= 0 || rcErodeWalkableArea(&ctx, cfg.walkableRadius, *b.chf);
+      case 3:
+        return rcBuildDistanceField(&ctx, *b.chf);
+      case 4:
+        return rcBuildRegions(&ctx, *b.chf, 0, cfg.minRegionArea, cfg.mergeRegionArea);
+      case 5:
+        b.contours.reset(rcAllocContourSet());
+        return b.contours && rcBuildContours(&ctx, *b.chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *b.contours);
+      case 6:
+        b.pmesh.reset(rcAllocPolyMesh());
+        if (!b.pmesh || !rcBuildPolyMesh(&ctx, *b.contours, cfg.maxVertsPerPoly, *b.pmesh)) return false;
+        b.contours.reset();
+        return b.pmesh->npolys != 0;
+      case 7:
+        b.dmesh.reset(rcAllocPolyMeshDetail());
+        if (!b.dmesh ||
+            !rcBuildPolyMeshDetail(&ctx, *b.pmesh, *b.chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *b.dmesh))
+          return false;
+        b.chf.reset();
+        return true;
+      default:
+        b.tile = PackTile(s, cfg, *b.pmesh, *b.dmesh);
+        b.over = true;
+        return true;
+    }
+  };
+  if (!stage()) {
+    b.tile.clear();
+    b.over = true;
+  }
+  return b.over;
 }
 
 }  // namespace platform

@@ -12,6 +12,7 @@
 #include <glm/gtc/constants.hpp>
 #include <limits>
 #include <mutex>
+#include <optional>
 
 #include "platform/core/engine.h"
 #include "platform/core/portable_math.h"
@@ -50,21 +51,27 @@ struct CrowdFree {
 // the same bits in give the same bits out.
 class LastBake {
  public:
-  std::vector<unsigned char> Bake(const std::vector<NavBox>& walkable,
-                                  const std::vector<NavBox>& obstacles,
-                                  const NavBuildSettings& settings) {
+  /// The tile last baked from exactly these inputs, if it was.
+  std::optional<std::vector<unsigned char>> Find(const std::vector<NavBox>& walkable,
+                                                 const std::vector<NavBox>& obstacles,
+                                                 const NavBuildSettings& settings) {
     static_assert(sizeof(NavBox) == 10 * sizeof(float), "a box is ten floats, no padding");
     static_assert(sizeof(NavBuildSettings) == 14 * sizeof(float), "no padding in the settings");
     std::lock_guard<std::mutex> lock(mutex_);
     if (!baked_ || !Same(walkable, walkable_) || !Same(obstacles, obstacles_) ||
-        std::memcmp(&settings, &settings_, sizeof settings) != 0) {
-      tile_ = NavMeshBaker(settings).Bake(walkable, obstacles);
-      baked_ = true;
-      walkable_ = walkable;
-      obstacles_ = obstacles;
-      settings_ = settings;
-    }
+        std::memcmp(&settings, &settings_, sizeof settings) != 0)
+      return std::nullopt;
     return tile_;
+  }
+
+  void Keep(const std::vector<NavBox>& walkable, const std::vector<NavBox>& obstacles,
+            const NavBuildSettings& settings, const std::vector<unsigned char>& tile) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    tile_ = tile;
+    baked_ = true;
+    walkable_ = walkable;
+    obstacles_ = obstacles;
+    settings_ = settings;
   }
 
  private:
@@ -143,6 +150,15 @@ NavWorld::~NavWorld() {
 
 bool NavWorld::Build(const std::vector<NavBox>& walkable, const std::vector<NavBox>& obstacles,
                      const NavBuildSettings& settings) {
+  BeginBuild(walkable, obstacles, settings);
+  for (;;) {
+    const BuildProgress p = AdvanceBuild();
+    if (p != BuildProgress::Baking) return p == BuildProgress::Built;
+  }
+}
+
+void NavWorld::BeginBuild(const std::vector<NavBox>& walkable, const std::vector<NavBox>& obstacles,
+                          const NavBuildSettings& settings) {
   // The old crowd goes with the old mesh; agents rejoin the new one at the next update.
   for (NavAgent* agent : agents_) {
     agent->crowdIndex_ = -1;
@@ -154,8 +170,32 @@ bool NavWorld::Build(const std::vector<NavBox>& walkable, const std::vector<NavB
   meshSerial_ = 0;
   settings_ = settings;
   settings_.maxAgents = std::max(1, settings_.maxAgents);
+  bakeWalkable_ = walkable;
+  bakeObstacles_ = obstacles;
+  baker_.reset();
+  if (!Baked().Find(walkable, obstacles, settings_)) {
+    baker_ = std::make_unique<NavMeshBaker>(settings_);
+    baker_->Begin(walkable, obstacles);
+  }
+  baking_ = true;
+}
 
-  const std::vector<unsigned char> tile = Baked().Bake(walkable, obstacles, settings_);
+NavWorld::BuildProgress NavWorld::AdvanceBuild() {
+  if (!baking_) return built() ? BuildProgress::Built : BuildProgress::Failed;
+  if (baker_) {
+    if (!baker_->Advance()) return BuildProgress::Baking;
+    Baked().Keep(bakeWalkable_, bakeObstacles_, settings_, baker_->TakeTile());
+    baker_.reset();
+    return BuildProgress::Baking;
+  }
+  baking_ = false;
+  const std::vector<unsigned char> tile = Baked().Find(bakeWalkable_, bakeObstacles_, settings_).value_or(std::vector<unsigned char>{});
+  bakeWalkable_.clear();
+  bakeObstacles_.clear();
+  return MakeMesh(tile) ? BuildProgress::Built : BuildProgress::Failed;
+}
+
+bool NavWorld::MakeMesh(const std::vector<unsigned char>& tile) {
   if (tile.empty()) return false;
 
   std::unique_ptr<dtNavMesh, NavMeshFree> mesh(dtAllocNavMesh());

@@ -16,6 +16,7 @@ namespace platform {
 
 class Engine;
 class NavAgent;
+class NavMeshBaker;
 
 /// An oriented box in world space.
 struct NavBox {
@@ -61,6 +62,12 @@ class NavWorld {
   /// earlier mesh. False (and no mesh) when nothing walkable is left or a setting is out of range.
   bool Build(const std::vector<NavBox>& walkable, const std::vector<NavBox>& obstacles,
              const NavBuildSettings& settings = {});
+  /// The same bake in stages, one a call of AdvanceBuild, for a host that must stay responsive
+  /// (the mesh comes out bit for bit as Build's).
+  enum class BuildProgress { Baking, Built, Failed };
+  void BeginBuild(const std::vector<NavBox>& walkable, const std::vector<NavBox>& obstacles,
+                  const NavBuildSettings& settings = {});
+  BuildProgress AdvanceBuild();
   /// A mesh is baked and agents can join it.
   bool built() const;
   /// The settings of the last Build.
@@ -102,8 +109,15 @@ class NavWorld {
   bool ProjectDestination(NavAgent& agent);
   void SendDestination(NavAgent& agent);
 
+  // The mesh, the query and the crowd over a baked tile; false when there is none.
+  bool MakeMesh(const std::vector<unsigned char>& tile);
+
   Engine& engine_;
   NavBuildSettings settings_;
+  // The bake under way (none when an earlier one of the same boxes is kept) and its inputs.
+  std::unique_ptr<NavMeshBaker> baker_;
+  std::vector<NavBox> bakeWalkable_, bakeObstacles_;
+  bool baking_ = false;
   // Which mesh this is among every mesh built in the process; 0 while none is.
   std::uint64_t meshSerial_ = 0;
   std::vector<NavAgent*> agents_;
