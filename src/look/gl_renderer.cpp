@@ -105,6 +105,7 @@ struct GlRenderer::Impl {
   GLuint resolved = 0, resolvedColor = 0;
   int targetWidth = 0, targetHeight = 0;
   bool targetChecked = false;
+  int largestSide = 0;  // the largest renderbuffer side the GL takes [pixels]
   int samples = 4;
 
   // The painted floor's GL copy, and which surface it copies.
@@ -213,11 +214,15 @@ GlRenderer::Impl::~Impl() {
 }
 
 bool GlRenderer::Impl::AllocateTarget(int width, int height) {
-  if (!target) {
+  const bool fresh = !target;
+  if (fresh) {
     GLint most = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &most);
     samples = std::min(samples, static_cast<int>(most));
     if (samples <= 1) return false;
+    GLint side = 0;
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &side);
+    largestSide = static_cast<int>(side);
     glGenFramebuffers(1, &target);
     glGenRenderbuffers(1, &targetColor);
     glGenRenderbuffers(1, &targetDepth);
@@ -226,13 +231,18 @@ bool GlRenderer::Impl::AllocateTarget(int width, int height) {
   }
   targetWidth = width;
   targetHeight = height;
-  targetChecked = false;
+  // A target found complete stays complete at a new size the renderbuffers can hold: the same
+  // formats, samples and attachments. Only a fresh target, or one past that size, is asked again
+  // (the question waits for the GPU, so a step of the drawing's resolution does not ask it).
+  if (fresh || width < 1 || height < 1 || width > largestSide || height > largestSide) targetChecked = false;
   glBindRenderbuffer(GL_RENDERBUFFER, targetColor);
   glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
   glBindRenderbuffer(GL_RENDERBUFFER, targetDepth);
   glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, height);
   glBindRenderbuffer(GL_RENDERBUFFER, resolvedColor);
   glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+  if (!fresh) return true;
+  // New storage for a renderbuffer keeps it attached where it is: attached once.
   glBindFramebuffer(GL_FRAMEBUFFER, resolved);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolvedColor);
   glBindFramebuffer(GL_FRAMEBUFFER, target);

@@ -16,9 +16,9 @@ using hosts::SlowMotion;
 constexpr double kRefresh = 1.0 / 60.0;
 
 // Feeds `seconds` of frames of `frame` seconds each; how many times the ratio changed.
-int Feed(RenderScale& scale, double frame, double seconds, double device) {
+int Feed(RenderScale& scale, double frame, double seconds, double device, bool onStartScreen = false) {
   int changes = 0;
-  for (double t = 0.0; t < seconds; t += frame) changes += scale.Follow(frame, device) ? 1 : 0;
+  for (double t = 0.0; t < seconds; t += frame) changes += scale.Follow(frame, device, onStartScreen) ? 1 : 0;
   return changes;
 }
 
@@ -67,6 +67,22 @@ TEST(RenderScale, FramesWithRoomStepBackUpAndAStepThatDoesNotHoldWaitsLonger) {
   EXPECT_EQ(Feed(scale, kOnTime, 19 * kWindow, 2.0), 0);
   EXPECT_EQ(Feed(scale, kOnTime, kWindow, 2.0), 1);
   EXPECT_EQ(scale.step(), 1);
+}
+
+TEST(RenderScale, TheStartScreenHoldsTheRatioForItsFirstSecondsAndPlayIsJudgedAtOnce) {
+  constexpr double kMissed = 1.0 / 8.0;
+  constexpr bool kStartScreen = true, kPlay = false;
+  RenderScale waiting;
+  EXPECT_EQ(Feed(waiting, kMissed, RenderScale::kStartHold - 0.5, 3.0, kStartScreen), 0);
+  EXPECT_EQ(waiting.step(), 0);
+  EXPECT_GE(Feed(waiting, kMissed, 1.0, 3.0, kStartScreen), 1) << "past the hold the start screen adapts too";
+  // Slow from the first frame of a match, or once play begins within the hold: judged at once.
+  RenderScale playing;
+  EXPECT_EQ(Feed(playing, kMissed, 0.5, 3.0, kPlay), 1);
+  RenderScale started;
+  EXPECT_EQ(Feed(started, kMissed, 2.0, 3.0, kStartScreen), 0);
+  EXPECT_EQ(Feed(started, kMissed, 0.5, 3.0, kPlay), 1);
+  EXPECT_DOUBLE_EQ(started.PixelRatio(3.0), 2.0 * RenderScale::kStep);
 }
 
 TEST(RenderScale, AWokenTabIsNoSlowFrameAndAPinnedRatioHolds) {

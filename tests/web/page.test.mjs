@@ -472,6 +472,49 @@ describe("drawing at another resolution", () => {
     assert.ok(standings.length >= 2, `the match went on for seconds: ${JSON.stringify(full.lines.filter((l) => l.event === "state"))}`);
     assert.deepEqual(lowered.lines, full.lines);
   });
+
+  // The share of the canvas's pixels (a grid of them, from a screenshot decoded by the page)
+  // that are near black: the scene's light floor and sky fill most of the start screen, and a
+  // drawing target that is not complete leaves all but the HUD black.
+  async function darkShare(page) {
+    const box = await page.evaluate(() => document.getElementById("canvas").getBoundingClientRect().toJSON());
+    const png = await page.screenshot({ clip: { x: box.x, y: box.y, width: box.width, height: box.height } });
+    return page.evaluate(async (data) => {
+      const image = new Image();
+      image.src = "data:image/png;base64," + data;
+      await image.decode();
+      const c = document.createElement("canvas");
+      c.width = image.width;
+      c.height = image.height;
+      const g = c.getContext("2d");
+      g.drawImage(image, 0, 0);
+      const pixels = g.getImageData(0, 0, c.width, c.height).data;
+      let dark = 0, all = 0;
+      for (let y = 0; y < c.height; y += 7)
+        for (let x = 0; x < c.width; x += 7, ++all) {
+          const i = (y * c.width + x) * 4;
+          if (Math.max(pixels[i], pixels[i + 1], pixels[i + 2]) < 40) ++dark;
+        }
+      return dark / all;
+    }, png.toString("base64"));
+  }
+
+  test("each step of the render scale, down and back up, draws the scene at the new size", { timeout: 120000 }, async () => {
+    const context = await run.browser.newContext(phone(3));
+    const page = await openGame(context, run.url, "?trace&seed=3");
+    const seen = [];
+    for (const ratio of [2, 1.7, 1.45, 1, 1.45, 2]) {
+      await page.evaluate((r) => window.brushclash.pinPixelRatio(r), ratio);
+      await advance(page, 2);
+      const width = await page.evaluate(() => document.getElementById("canvas").width);
+      seen.push({ ratio, width, dark: await darkShare(page) });
+    }
+    await context.close();
+    for (const s of seen) {
+      assert.equal(s.width, Math.round(390 * s.ratio), `the drawing buffer follows the ratio: ${JSON.stringify(s)}`);
+      assert.ok(s.dark < 0.3, `the scene is drawn at ${s.ratio} pixels per CSS pixel: ${JSON.stringify(seen)}`);
+    }
+  });
 });
 
 describe("a second visit without a network", () => {

@@ -16,8 +16,10 @@ double RenderScale::PixelRatio(double devicePixelRatio) const {
   return std::max(least, most * std::pow(kStep, step_));
 }
 
-bool RenderScale::Follow(double frameSeconds, double devicePixelRatio) {
+bool RenderScale::Follow(double frameSeconds, double devicePixelRatio, bool onStartScreen) {
   if (pinned_ > 0.0 || frameSeconds > kPause) return false;
+  if (shownSeconds_ < kStartHold) shownSeconds_ += frameSeconds;
+  if (onStartScreen && shownSeconds_ < kStartHold) return false;
   ++windowFrames_;
   windowSeconds_ += frameSeconds;
   if (frameSeconds > kMissedFrame) ++windowMissed_;

@@ -14,15 +14,20 @@ class RenderScale {
   static constexpr double kLeastPixelRatio = 1.0;
   /// Each step down draws this share of the pixels per CSS pixel of the step above.
   static constexpr double kStep = 0.85;
+  /// Seconds of frames from the first one on that the start screen holds the ratio still.
+  static constexpr double kStartHold = 10.0;
 
   /// The pixels per CSS pixel at the start, on a screen of `devicePixelRatio`.
   static double LargestPixelRatio(double devicePixelRatio);
   /// The pixels per CSS pixel to draw at now, on a screen of `devicePixelRatio`.
   double PixelRatio(double devicePixelRatio) const;
   /// Takes the time from the last frame to this one [seconds] (frames of the display's refresh,
-  /// at most 60 a second) on a screen of `devicePixelRatio`; true when the ratio to draw at
-  /// changed.
-  bool Follow(double frameSeconds, double devicePixelRatio);
+  /// at most 60 a second) on a screen of `devicePixelRatio`, and whether the start screen shows;
+  /// true when the ratio to draw at changed. The start screen's first kStartHold seconds are
+  /// not judged: the page is still settling then (its last files, the GPU's first uses of each
+  /// shader), a step costs the page a new drawing buffer, and the screen asks for no quick
+  /// response; a match played is judged from its first frame.
+  bool Follow(double frameSeconds, double devicePixelRatio, bool onStartScreen = false);
   /// Draws at `pixelRatio` from now on, whatever the frames take (0: adapt again).
   void Pin(double pixelRatio) { pinned_ = pixelRatio; }
   /// Steps below the largest ratio: 0 at the start.
@@ -47,6 +52,7 @@ class RenderScale {
 
   int step_ = 0;
   double pinned_ = 0.0;
+  double shownSeconds_ = 0.0;  // frames' time since the first, up to kStartHold
   int windowFrames_ = 0, windowMissed_ = 0;
   double windowSeconds_ = 0.0;
   double onTimeSeconds_ = 0.0;

@@ -129,7 +129,8 @@ void WebHost::Refresh() {
   const float seconds = clock_.Tick(now);
   // How the frames keep up: the drawing's resolution follows them, and the page says when the
   // match cannot keep pace with real time even so.
-  window_.renderScale().Follow(real, CanvasWindow::DevicePixelRatio());
+  const bool onStartScreen = play_.snapshot().screen == presentation::MatchSnapshot::Screen::Start;
+  window_.renderScale().Follow(real, CanvasWindow::DevicePixelRatio(), onStartScreen);
   if (const std::optional<double> share = slowMotion_.Follow(real, seconds)) TellPageSlowMotion(*share);
   Frame(now, seconds, true);
 }
