@@ -50,3 +50,23 @@ set_target_properties(recast PROPERTIES CXX_STANDARD 17)
 
 set(PHYSICS_LIBS bullet)
 set(NAV_LIBS recast)
+
+# A build may link another build's Bullet in place of compiling its own (scripts/test: the
+# sanitizer build links the native build's): -DBRUSHCLASH_BULLET_FROM=<that build's folder>.
+# Both compile it to the same code: the same compiler and the options above, and Bullet reads
+# no NDEBUG, the one thing their build types set differently for it. Recast/Detour's asserts do
+# read it, so each build compiles its own.
+set(BRUSHCLASH_BULLET_FROM "" CACHE PATH "A build folder of the same compiler whose libbullet.a this build links")
+if(BRUSHCLASH_BULLET_FROM)
+  file(STRINGS ${BRUSHCLASH_BULLET_FROM}/CMakeCache.txt other_compiler REGEX "^CMAKE_CXX_COMPILER:")
+  string(REGEX REPLACE "^[^=]*=" "" other_compiler "${other_compiler}")
+  if(NOT other_compiler STREQUAL CMAKE_CXX_COMPILER)
+    message(FATAL_ERROR "${BRUSHCLASH_BULLET_FROM} compiles with another compiler (${other_compiler}): its Bullet cannot stand in for this build's")
+  endif()
+  set_target_properties(bullet PROPERTIES EXCLUDE_FROM_ALL ON)
+  add_library(bullet_from_build STATIC IMPORTED)
+  set_target_properties(bullet_from_build PROPERTIES IMPORTED_LOCATION ${BRUSHCLASH_BULLET_FROM}/libbullet.a)
+  target_include_directories(bullet_from_build SYSTEM INTERFACE ${BULLET_SOURCE})
+  target_link_libraries(bullet_from_build INTERFACE portable_math)
+  set(PHYSICS_LIBS bullet_from_build)
+endif()
