@@ -286,6 +286,14 @@ describe("the level between visits", () => {
         if (window.fullQuota) this.transaction.abort();
         return request;
       };
+      // What the notice showed, kept as it is shown: it hides itself a few seconds of the
+      // player's time later, which on a busy machine can pass before the test looks.
+      window.noticesShown = [];
+      new MutationObserver(() => {
+        const notice = document.getElementById("notice");
+        if (notice && !notice.hidden && getComputedStyle(notice).display !== "none")
+          window.noticesShown.push(notice.textContent);
+      }).observe(document, { subtree: true, attributes: true, attributeFilter: ["hidden"] });
     });
     const page = await openGame(context, run.url, "?trace&autopilot&fps=30&seed=2");
     await page.evaluate(() => { window.fullQuota = true; });
@@ -293,7 +301,7 @@ describe("the level between visits", () => {
     // The level reached is not stored, and the page says so, in its own words.
     await page.waitForFunction(() => window.brushclashPage.notices.length > 0, null, { timeout: 10000 });
     assert.equal(await page.textContent("#notice"), kCannotSave);
-    assert.equal(await page.isVisible("#notice"), true);
+    assert.deepEqual(await page.evaluate(() => window.noticesShown), [kCannotSave]);
     const settings = await storedFile(page, "settings.json");
     assert.ok(!/"level": 2/.test(settings), `nothing was stored: ${settings}`);
     // More failed copies say nothing more.

@@ -226,9 +226,13 @@ export async function waitGameSeconds(page, seconds) {
 }
 
 /// Writes a screenshot of the page to the screenshots folder; returns its path.
+// A screenshot of a phone's page at full density under software drawing can take long on a
+// machine of two busy cores; the wait is for the browser, not a measure of the game.
+export const kScreenshotWait = 120000;
+
 export async function keepScreenshot(page, name) {
   mkdirSync(screenshots, { recursive: true });
   const path = join(screenshots, name);
-  await page.screenshot({ path });
+  await page.screenshot({ path, timeout: kScreenshotWait });
   return path;
 }

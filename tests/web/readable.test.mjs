@@ -7,7 +7,7 @@ import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import { inflateSync } from "node:zlib";
 
-import { PageTrace, advance, keepScreenshot, openGame, startBrowser } from "./page_fixture.mjs";
+import { PageTrace, advance, kScreenshotWait, keepScreenshot, openGame, startBrowser } from "./page_fixture.mjs";
 
 let run;
 before(async () => {
@@ -89,7 +89,7 @@ function contrastIn(png, box, near, edge) {
 async function expectEveryTextReads(page, moment, name) {
   const texts = await page.evaluate(() => JSON.parse(Module.UTF8ToString(Module._brushclash_live_texts())));
   assert.ok(texts.length > 0, `${moment}: texts`);
-  const png = readPng(Buffer.from(await page.screenshot()));
+  const png = readPng(Buffer.from(await page.screenshot({ timeout: kScreenshotWait })));
   await keepScreenshot(page, name);
   const scale = await page.evaluate(() => window.devicePixelRatio);
   const wrong = [];
@@ -116,7 +116,7 @@ const phones = [
 
 describe("the page's texts", () => {
   for (const phone of phones)
-    test(`on a ${phone.name} phone every text is 16 CSS pixels and reads 4.5:1 against what is behind it`, { timeout: 180000 }, async () => {
+    test(`on a ${phone.name} phone every text is 16 CSS pixels and reads 4.5:1 against what is behind it`, { timeout: 600000 }, async () => {
       const context = await run.browser.newContext({ ...phone, hasTouch: true, isMobile: true });
       const page = await openGame(context, run.url, "?trace&autopilot&seed=2");
       const slug = phone.name.replace(/[^a-z0-9]+/gi, "-");
