@@ -289,10 +289,10 @@ describe("the level between visits", () => {
       // What the notice showed, kept as it is shown: it hides itself a few seconds of the
       // player's time later, which on a busy machine can pass before the test looks.
       window.noticesShown = [];
-      new MutationObserver(() => {
-        const notice = document.getElementById("notice");
-        if (notice && !notice.hidden && getComputedStyle(notice).display !== "none")
-          window.noticesShown.push(notice.textContent);
+      new MutationObserver((changes) => {
+        for (const { target } of changes)
+          if (target.id === "notice" && !target.hidden && getComputedStyle(target).display !== "none")
+            window.noticesShown.push(target.textContent);
       }).observe(document, { subtree: true, attributes: true, attributeFilter: ["hidden"] });
     });
     const page = await openGame(context, run.url, "?trace&autopilot&fps=30&seed=2");
