@@ -120,7 +120,7 @@ std::span<const Color32> CountKeysSse2(std::span<const Color32> pixels,
 // lookup on the low four bits of a pixel's red and one on the high four give the contenders whose
 // red it has, two more do the same for blue, and the ANDs leave the bit of the one contender whose
 // red and blue it has (contenders are distinct, so never more than one). The bytes are then counted
-// by bit position through a carry-save adder tree over sixteen steps (Harley and Seal's method),
+// by bit position through a carry-save adder tree over thirty-two steps (Harley and Seal's method),
 // which costs about one adder per step instead of a compare and an add per contender.
 
 struct NibbleTables {
@@ -213,22 +213,28 @@ struct NibbleOwners {
 // belong to, one lookup each gives that contender's red, blue and bit, and two compares confirm the
 // whole red and blue. A pixel whose low bits name no contender, or which fails either compare, gets
 // no bit, so the counts are those of the four lookups exactly.
-struct BucketOwners {
+struct BucketTables {
   __m256i red, blue, bit;
   bool byBlue;
+};
+
+// The channel is part of the type, so the loop holds no test of it.
+template <bool kByBlue>
+struct BucketOwners {
+  BucketTables tables;
   [[BRUSHCLASH_AVX2, gnu::always_inline]] __m256i operator()(const Color32* p) const {
     __m256i r, b;
     SplitRedBlue(p, r, b);
-    const __m256i bucket = _mm256_and_si256(byBlue ? b : r, _mm256_set1_epi8(0x0F));
-    const __m256i sameRed = _mm256_cmpeq_epi8(r, _mm256_shuffle_epi8(red, bucket));
-    const __m256i sameBlue = _mm256_cmpeq_epi8(b, _mm256_shuffle_epi8(blue, bucket));
+    const __m256i bucket = _mm256_and_si256(kByBlue ? b : r, _mm256_set1_epi8(0x0F));
+    const __m256i sameRed = _mm256_cmpeq_epi8(r, _mm256_shuffle_epi8(tables.red, bucket));
+    const __m256i sameBlue = _mm256_cmpeq_epi8(b, _mm256_shuffle_epi8(tables.blue, bucket));
     return _mm256_and_si256(_mm256_and_si256(sameRed, sameBlue),
-                            _mm256_shuffle_epi8(bit, bucket));
+                            _mm256_shuffle_epi8(tables.bit, bucket));
   }
 };
 
 // The bucket tables, if the low four bits of blue (or else of red) differ between all contenders.
-[[BRUSHCLASH_AVX2]] std::optional<BucketOwners> BuildBucketOwners(const Contenders& contenders) {
+[[BRUSHCLASH_AVX2]] std::optional<BucketTables> BuildBucketTables(const Contenders& contenders) {
   for (const bool byBlue : {true, false}) {
     alignas(32) std::uint8_t table[3][32] = {};  // red, blue, bit; both 128-bit halves alike
     bool distinct = true;
@@ -244,7 +250,7 @@ struct BucketOwners {
     }
     if (!distinct) continue;
     const auto* t = reinterpret_cast<const __m256i*>(table);
-    return BucketOwners{_mm256_load_si256(t), _mm256_load_si256(t + 1), _mm256_load_si256(t + 2),
+    return BucketTables{_mm256_load_si256(t), _mm256_load_si256(t + 1), _mm256_load_si256(t + 2),
                         byBlue};
   }
   return std::nullopt;
@@ -268,22 +274,30 @@ template <class Owners>
   return eights;
 }
 
-// Returns the pixels left over (fewer than one block of sixteen steps).
+// Returns the pixels left over (fewer than one block of thirty-two steps). A block's carries are
+// counted once, by the thirty-twos: the fewer flushes, the fewer instructions a pixel costs.
 template <class Owners>
 [[BRUSHCLASH_AVX2]] std::span<const Color32> CountOwnersAvx2(std::span<const Color32> pixels,
                                                              const Owners& owners,
                                                              Counts& counts) {
-  constexpr std::size_t kPixelsPerBlock = 16 * 32;
-  __m256i ones = _mm256_setzero_si256(), twos = ones, fours = ones, eights = ones;
+  constexpr std::size_t kEightSteps = 8 * 32;
+  constexpr std::size_t kPixelsPerBlock = 4 * kEightSteps;
+  __m256i ones = _mm256_setzero_si256(), twos = ones, fours = ones, eights = ones,
+          sixteens = ones;
   const Color32* p = pixels.data();
   for (std::size_t block = pixels.size() / kPixelsPerBlock; block > 0;
        --block, p += kPixelsPerBlock) {
+    __m256i sixteensA, sixteensB, thirtyTwos;
     const __m256i eightsA = AddEightSteps(owners, p, ones, twos, fours);
-    const __m256i eightsB = AddEightSteps(owners, p + kPixelsPerBlock / 2, ones, twos, fours);
-    __m256i sixteens;
-    CarrySave(sixteens, eights, eights, eightsA, eightsB);
-    CountBitPositions(sixteens, 16, counts);
+    const __m256i eightsB = AddEightSteps(owners, p + kEightSteps, ones, twos, fours);
+    CarrySave(sixteensA, eights, eights, eightsA, eightsB);
+    const __m256i eightsC = AddEightSteps(owners, p + 2 * kEightSteps, ones, twos, fours);
+    const __m256i eightsD = AddEightSteps(owners, p + 3 * kEightSteps, ones, twos, fours);
+    CarrySave(sixteensB, eights, eights, eightsC, eightsD);
+    CarrySave(thirtyTwos, sixteens, sixteens, sixteensA, sixteensB);
+    CountBitPositions(thirtyTwos, 32, counts);
   }
+  CountBitPositions(sixteens, 16, counts);
   CountBitPositions(eights, 8, counts);
   CountBitPositions(fours, 4, counts);
   CountBitPositions(twos, 2, counts);
@@ -294,8 +308,9 @@ template <class Owners>
 [[BRUSHCLASH_AVX2]] std::span<const Color32> CountLookupAvx2(std::span<const Color32> pixels,
                                                              const Contenders& contenders,
                                                              Counts& counts) {
-  if (const auto buckets = BuildBucketOwners(contenders)) {
-    return CountOwnersAvx2(pixels, *buckets, counts);
+  if (const auto buckets = BuildBucketTables(contenders)) {
+    return buckets->byBlue ? CountOwnersAvx2(pixels, BucketOwners<true>{*buckets}, counts)
+                           : CountOwnersAvx2(pixels, BucketOwners<false>{*buckets}, counts);
   }
   return CountOwnersAvx2(pixels, NibbleOwners{BuildNibbleTables(contenders)}, counts);
 }
