@@ -59,11 +59,14 @@ int main(int argc, char** argv) {
   }
   std::filesystem::remove_all(dir);
   const long growth = last - warm;
-  std::printf("soak: %d scene loads; resident memory %ld KB after %d, %ld KB after %d: %+ld KB (at most %ld)\n",
-              kLoads, warm, kWarmLoads, last, kLoads, growth, kMostGrowthKb);
+  std::printf("soak: %d scene loads; resident memory %ld KB after %d, %ld KB after %d: %+ld KB ", kLoads,
+              warm, kWarmLoads, last, kLoads, growth);
 #if defined(__SANITIZE_ADDRESS__)
+  // Freed memory waits in quarantine here, so the growth says nothing; the leak check at exit judges.
+  std::printf("(not judged under the address sanitizer; its leak check at exit is)\n");
   return 0;
 #else
+  std::printf("(at most %ld)\n", kMostGrowthKb);
   return growth < kMostGrowthKb ? 0 : 1;
 #endif
 }
