@@ -6,7 +6,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 
-import { Finger, PageTrace, advance, openGame, phone, playState, startBrowser } from "./page_fixture.mjs";
+import { Finger, PageTrace, advance, canvasSamples, openGame, phone, playState, startBrowser } from "./page_fixture.mjs";
 
 let run;
 before(async () => {
@@ -44,26 +44,7 @@ function restoreContext(page) {
 // background and the vibration switch over it), hundreds for a drawn frame.
 const blank = 16, drawn = 100;
 async function coloursShown(page) {
-  const box = await page.evaluate(() => document.getElementById("canvas").getBoundingClientRect().toJSON());
-  const png = await page.screenshot({ clip: { x: box.x, y: box.y, width: box.width, height: box.height } });
-  return page.evaluate(async (data) => {
-    const image = new Image();
-    image.src = "data:image/png;base64," + data;
-    await image.decode();
-    const c = document.createElement("canvas");
-    c.width = image.width;
-    c.height = image.height;
-    const g = c.getContext("2d");
-    g.drawImage(image, 0, 0);
-    const pixels = g.getImageData(0, 0, c.width, c.height).data;
-    const seen = new Set();
-    for (let y = 0; y < c.height; y += 7)
-      for (let x = 0; x < c.width; x += 7) {
-        const i = (y * c.width + x) * 4;
-        seen.add((pixels[i] << 16) | (pixels[i + 1] << 8) | pixels[i + 2]);
-      }
-    return seen.size;
-  }, png.toString("base64"));
+  return new Set(await canvasSamples(page)).size;
 }
 
 // The bot's match to a second into its result screen, `chunk` frames at a time, with

@@ -9,7 +9,7 @@ import { join } from "node:path";
 import { pack } from "../../scripts/web-pack.mjs";
 import { serve } from "../../scripts/web-server.mjs";
 import {
-  Finger, PageTrace, advance, gameUrl, keepScreenshot, nextFrame, openGame, phone, playState, site, stage, startBrowser,
+  Finger, PageTrace, advance, canvasSamples, gameUrl, keepScreenshot, nextFrame, openGame, phone, playState, site, stage, startBrowser,
   waitForStart, waitGameSeconds,
 } from "./page_fixture.mjs";
 
@@ -485,26 +485,9 @@ describe("drawing at another resolution", () => {
   // that are near black: the scene's light floor and sky fill most of the start screen, and a
   // drawing target that is not complete leaves all but the HUD black.
   async function darkShare(page) {
-    const box = await page.evaluate(() => document.getElementById("canvas").getBoundingClientRect().toJSON());
-    const png = await page.screenshot({ clip: { x: box.x, y: box.y, width: box.width, height: box.height } });
-    return page.evaluate(async (data) => {
-      const image = new Image();
-      image.src = "data:image/png;base64," + data;
-      await image.decode();
-      const c = document.createElement("canvas");
-      c.width = image.width;
-      c.height = image.height;
-      const g = c.getContext("2d");
-      g.drawImage(image, 0, 0);
-      const pixels = g.getImageData(0, 0, c.width, c.height).data;
-      let dark = 0, all = 0;
-      for (let y = 0; y < c.height; y += 7)
-        for (let x = 0; x < c.width; x += 7, ++all) {
-          const i = (y * c.width + x) * 4;
-          if (Math.max(pixels[i], pixels[i + 1], pixels[i + 2]) < 40) ++dark;
-        }
-      return dark / all;
-    }, png.toString("base64"));
+    const samples = await canvasSamples(page);
+    const dark = samples.filter((c) => Math.max(c >> 16, (c >> 8) & 0xff, c & 0xff) < 40).length;
+    return dark / samples.length;
   }
 
   test("each step of the render scale, down and back up, draws the scene at the new size", { timeout: 120000 }, async () => {

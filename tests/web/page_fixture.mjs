@@ -236,3 +236,31 @@ export async function keepScreenshot(page, name) {
   await page.screenshot({ path, timeout: kScreenshotWait });
   return path;
 }
+
+/// The canvas as the player sees it: a screenshot of its box, decoded in the page, every
+/// `step`-th pixel across and down as 0xRRGGBB.
+export async function canvasSamples(page, step = 7) {
+  const box = await page.evaluate(() => document.getElementById("canvas").getBoundingClientRect().toJSON());
+  const png = await page.screenshot({
+    clip: { x: box.x, y: box.y, width: box.width, height: box.height },
+    timeout: kScreenshotWait,
+  });
+  return page.evaluate(async ({ data, step }) => {
+    const image = new Image();
+    image.src = "data:image/png;base64," + data;
+    await image.decode();
+    const c = document.createElement("canvas");
+    c.width = image.width;
+    c.height = image.height;
+    const g = c.getContext("2d");
+    g.drawImage(image, 0, 0);
+    const pixels = g.getImageData(0, 0, c.width, c.height).data;
+    const samples = [];
+    for (let y = 0; y < c.height; y += step)
+      for (let x = 0; x < c.width; x += step) {
+        const i = (y * c.width + x) * 4;
+        samples.push((pixels[i] << 16) | (pixels[i + 1] << 8) | pixels[i + 2]);
+      }
+    return samples;
+  }, { data: png.toString("base64"), step });
+}
